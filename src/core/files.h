@@ -1,0 +1,26 @@
+#pragma once
+// File-system calls of the program. Every data file is written through writeFile.
+#include <optional>
+#include <string>
+
+namespace mirvane {
+
+std::optional<std::string> readFile(const std::string& path);
+
+// Replaces the file at path as a whole: the content goes to a temporary file in the
+// same folder, is flushed and renamed over the target, so a reader or a crash never
+// meets a half-written file. A new file gets 0644; an existing one keeps its mode.
+// Missing folders are not created here.
+bool writeFile(const std::string& path, std::string_view content);
+
+// Creates the folder with every missing parent, permissions 0755.
+bool makeDirs(const std::string& path);
+
+// Removes whatever is at path, recursively, without following links.
+void removeTree(const std::string& path);
+void removeFile(const std::string& path);
+
+bool exists(const std::string& path);  // symbolic links followed
+bool isDir(const std::string& path);   // symbolic links followed
+
+}  // namespace mirvane

@@ -1,0 +1,35 @@
+#pragma once
+// The one way the program starts outside programs: an explicit argument vector, never
+// a shell; the program is looked up on the search path unless given by full path; the
+// environment and working directory are inherited; standard input and every output
+// that is not captured are tied to the null device.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mirvane {
+
+using Argv = std::vector<std::string>;
+
+// A started process that can be sent the kill signal. The process is reaped in the
+// background; a kill after it was reaped does nothing, so it never hits a reused id.
+class StartedProcess {
+ public:
+  virtual ~StartedProcess() = default;
+  virtual void kill() = 0;
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Starts without waiting. Null when the program could not be started.
+  virtual std::shared_ptr<StartedProcess> start(const Argv& argv) = 0;
+  // Runs to completion. The exit status, or none when it could not be started or
+  // was ended by a signal.
+  virtual std::optional<int> run(const Argv& argv) = 0;
+  // Runs to completion and captures standard output. None unless it exited with 0.
+  virtual std::optional<std::string> capture(const Argv& argv) = 0;
+};
+
+}  // namespace mirvane

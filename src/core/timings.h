@@ -1,0 +1,27 @@
+#pragma once
+// Every fixed duration of the program in one place. The shipped binary always uses
+// these values; in-process tests shorten them.
+#include <chrono>
+
+namespace mirvane {
+
+using std::chrono::milliseconds;
+
+struct Timings {
+  milliseconds agentReadTimeout{5000};
+  milliseconds agentWriteTimeout{5000};
+  milliseconds agentClientTimeout{2000};
+  milliseconds detectFirst{4000};
+  milliseconds detectPeriod{10000};
+  milliseconds watchFirst{8000};
+  milliseconds watchPeriod{10000};
+  milliseconds wizardReadTimeout{10000};
+  milliseconds watchdogPeriod{2000};
+  long long watchdogLimitSeconds = 30;
+  milliseconds closeDelay{700};
+  milliseconds launchDelay{900};
+  milliseconds quitWait{400};
+  milliseconds registerWait{300};
+};
+
+}  // namespace mirvane

@@ -1,0 +1,68 @@
+#pragma once
+// The one small HTTP/1.1 server of the program, shared by the agent and the wizard:
+// an already listening socket, one coroutine per connection on a single io thread,
+// exact-path routing for any method, HEAD answered like GET without a body,
+// keep-alive, a read time-out covering the whole request, an optional write
+// time-out, and the standard 404 reply. Beast stays inside server.cpp.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mirvane::http {
+
+struct Request {
+  std::string method;      // as sent, any token
+  std::string path;        // the target without its query
+  std::string query;       // after the first "?", without it
+  std::string remoteHost;  // peer address without the port; "" when unknown
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
+  std::string body;        // at most the route's body limit
+  bool bodyCut = false;    // the body was longer than the limit
+
+  // First value of a header, the name compared without regard to case.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct Response {
+  unsigned status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Sets a header, replacing any value already set under that name.
+  void set(std::string_view name, std::string_view value);
+};
+
+using Handler = std::function<void(const Request&, Response&)>;
+
+struct Route {
+  Handler handler;
+  // Handlers that run an outside program or wait must not hold up the io thread:
+  // they run on a thread of their own while the connection waits.
+  bool mayBlock = false;
+  std::size_t bodyLimit = 0;  // bytes of the body kept; the rest is read and dropped
+  // Runs on the io thread after the response was written (the action of a request).
+  std::function<void()> after;
+};
+
+struct Router {
+  std::vector<std::pair<std::string, Route>> exact;  // matched on the path alone
+  std::optional<Route> fallback;                     // every other path; else 404
+};
+
+struct ServerOptions {
+  std::chrono::milliseconds readTimeout;
+  std::optional<std::chrono::milliseconds> writeTimeout;
+};
+
+// Listens on 127.0.0.1:port (0 for an ephemeral port). Returns the socket, or -1.
+int listenLoopback(unsigned short port);
+// The port a listening socket is bound to.
+unsigned short boundPort(int listenFd);
+
+// Serves the listening socket until it fails; the socket is never closed here.
+void serve(int listenFd, Router router, ServerOptions options);
+
+}  // namespace mirvane::http

@@ -1,0 +1,7 @@
+#include "system/launch.h"
+
+namespace mirvane {
+
+int launch(int, char**) { return 0; }
+
+}  // namespace mirvane
