@@ -31,6 +31,10 @@ struct Response {
   unsigned status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Runs once the response has been written, or failed to be written: what a
+  // request sets going only after its answer ("/quit", the wizard's actions).
+  std::function<void()> then;
+
   // Sets a header, replacing any value already set under that name.
   void set(std::string_view name, std::string_view value);
 };
@@ -43,8 +47,6 @@ struct Route {
   // they run on a thread of their own while the connection waits.
   bool mayBlock = false;
   std::size_t bodyLimit = 0;  // bytes of the body kept; the rest is read and dropped
-  // Runs on the io thread after the response was written (the action of a request).
-  std::function<void()> after;
 };
 
 struct Router {
