@@ -1,0 +1,28 @@
+#pragma once
+// The app window: a Chromium-family browser started through `open` in application
+// mode with a profile folder of the program's own.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "system/platform.h"
+
+namespace mirvane {
+
+struct browser {
+  Argv cmd;  // "open", "-na", the bundle path, "--args"
+};
+
+std::optional<browser> findBrowser(const Platform& platform);
+
+struct OpenedWindow {
+  std::shared_ptr<StartedProcess> process;  // the started `open`, not the browser
+  bool started = false;                     // false: handed to the default handler
+};
+
+OpenedWindow openWindow(Platform& platform, const std::string& address, const std::string& profile,
+                        const Argv& extra = {});
+void openDefault(Platform& platform, const std::string& address);
+bool windowOpen(Platform& platform, const std::string& profile);
+
+}  // namespace mirvane
