@@ -2,7 +2,8 @@
 
 namespace mirvane {
 
-// The launch flow. Always gives exit status 0.
-int launch(int argc, char** argv);
+// The launch flow: own location, site address, install-location check, start
+// address, agent mode. Returning means the process ends.
+void launch(int argc, char** argv);
 
 }  // namespace mirvane

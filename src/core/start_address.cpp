@@ -1,0 +1,33 @@
+#include "core/start_address.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+
+namespace mirvane {
+namespace {
+
+const RE2& deepLinkRe() {
+  static const RE2 pattern("^mirvane://([a-z]+)/([A-Za-z0-9_-]{1,64})");
+  return pattern;
+}
+
+}  // namespace
+
+std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
+
+std::string startAddress(std::string_view site, const Args& args) {
+  std::string start = standardStart(site);
+  for (const std::string& arg : args) {
+    std::string kind, code;
+    if (!RE2::PartialMatch(arg, deepLinkRe(), &kind, &code)) continue;
+    if (kind == "invite" || kind == "i") start = std::string(site) + "/i/" + code;
+  }
+  return start;
+}
+
+bool hasArg(const Args& args, std::string_view exact) {
+  return std::find(args.begin(), args.end(), exact) != args.end();
+}
+
+}  // namespace mirvane

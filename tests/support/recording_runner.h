@@ -1,0 +1,61 @@
+#pragma once
+// A process runner for in-process tests: records every argument vector and answers
+// from what the test set up, starting nothing.
+#include <functional>
+#include <mutex>
+
+#include "core/process_runner.h"
+
+namespace mirvane::testing {
+
+class RecordingRunner final : public ProcessRunner {
+ public:
+  struct Process final : StartedProcess {
+    void kill() override { killed = true; }
+    bool killed = false;
+  };
+
+  std::function<bool(const Argv&)> startOk = [](const Argv&) { return true; };
+  std::function<std::optional<int>(const Argv&)> runResult = [](const Argv&) { return 0; };
+  std::function<std::optional<std::string>(const Argv&)> captureResult = [](const Argv&) {
+    return std::optional<std::string>{};
+  };
+
+  std::shared_ptr<StartedProcess> start(const Argv& argv) override {
+    record(argv);
+    if (!startOk(argv)) return nullptr;
+    auto process = std::make_shared<Process>();
+    std::lock_guard lock(mu_);
+    started_.push_back(process);
+    return process;
+  }
+  std::optional<int> run(const Argv& argv) override {
+    record(argv);
+    return runResult(argv);
+  }
+  std::optional<std::string> capture(const Argv& argv) override {
+    record(argv);
+    return captureResult(argv);
+  }
+
+  std::vector<Argv> calls() const {
+    std::lock_guard lock(mu_);
+    return calls_;
+  }
+  std::vector<std::shared_ptr<Process>> started() const {
+    std::lock_guard lock(mu_);
+    return started_;
+  }
+
+ private:
+  void record(const Argv& argv) {
+    std::lock_guard lock(mu_);
+    calls_.push_back(argv);
+  }
+
+  mutable std::mutex mu_;
+  std::vector<Argv> calls_;
+  std::vector<std::shared_ptr<Process>> started_;
+};
+
+}  // namespace mirvane::testing

@@ -1,0 +1,96 @@
+#include "system/browser.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/files.h"
+#include "support/recording_runner.h"
+#include "support/temp_dir.h"
+
+namespace mirvane {
+namespace {
+
+using testing::RecordingRunner;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeDirs(system());
+    makeDirs(userApps());
+  }
+  std::string system() const { return root / "Applications"; }
+  std::string userApps() const { return root / "home/Applications"; }
+  void install(const std::string& folder, const std::string& name) { makeDirs(folder + "/" + name + ".app"); }
+
+  TempDir root;
+  ScopedEnv home{"HOME", root / "home"};
+  RecordingRunner runner;
+  Platform platform{runner, {.applications = root / "Applications"}, {}};
+};
+
+TEST_F(BrowserTest, PreferenceOrderWinsOverFolderOrder) {
+  install(userApps(), "Google Chrome");
+  install(system(), "Microsoft Edge");
+  ASSERT_TRUE(findBrowser(platform));
+  EXPECT_EQ(findBrowser(platform)->cmd, (Argv{"open", "-na", userApps() + "/Google Chrome.app", "--args"}));
+}
+
+TEST_F(BrowserTest, SystemFolderWinsForTheSameBrowser) {
+  install(userApps(), "Brave Browser");
+  install(system(), "Brave Browser");
+  EXPECT_EQ(findBrowser(platform)->cmd[2], system() + "/Brave Browser.app");
+}
+
+TEST_F(BrowserTest, PlainFileIsPassedOverAndLinkToFolderCounts) {
+  ASSERT_TRUE(writeFile(system() + "/Google Chrome.app", "not a bundle"));
+  makeDirs(root / "elsewhere/Opera.app");
+  ASSERT_EQ(symlink((root / "elsewhere/Opera.app").c_str(), (userApps() + "/Vivaldi.app").c_str()), 0);
+  EXPECT_EQ(findBrowser(platform)->cmd[2], userApps() + "/Vivaldi.app");
+}
+
+TEST_F(BrowserTest, OpenWindowArgumentVector) {
+  install(system(), "Chromium");
+  const std::string address = "https://site.test/a b/app/?desktop=mac";
+  const std::string profile = root / "Application Support/Profile";
+  auto window = openWindow(platform, address, profile, {"--window-size=880,600", "--x"});
+  EXPECT_TRUE(window.started);
+  EXPECT_TRUE(window.process);
+  const Argv expected = {"open", "-na", system() + "/Chromium.app", "--args", "--app=" + address,
+                         "--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
+                         "--class=Mirvane", "--disable-features=Translate", "--window-size=880,600", "--x"};
+  EXPECT_EQ(runner.calls(), std::vector<Argv>{expected});
+}
+
+TEST_F(BrowserTest, FallsBackToTheDefaultHandler) {
+  auto noBrowser = openWindow(platform, "https://site.test", "/p");
+  EXPECT_FALSE(noBrowser.started);
+  EXPECT_FALSE(noBrowser.process);
+
+  install(system(), "Arc");
+  runner.startOk = [](const Argv& argv) { return argv.size() == 2; };  // the app-window start fails
+  auto failedStart = openWindow(platform, "https://site.test", "/p");
+  EXPECT_FALSE(failedStart.started);
+
+  auto calls = runner.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], (Argv{"open", "https://site.test"}));
+  EXPECT_EQ(calls[1][0], "open");
+  EXPECT_EQ(calls[2], (Argv{"open", "https://site.test"}));
+}
+
+TEST_F(BrowserTest, WindowOpenIsASubstringOfTheProcessList) {
+  runner.captureResult = [](const Argv&) {
+    return std::optional<std::string>("/bin/x --user-data-dir=/home/u/Profile2 --app=y\n");
+  };
+  EXPECT_TRUE(windowOpen(platform, "/home/u/Profile"));
+  EXPECT_FALSE(windowOpen(platform, "/home/u/profile"));
+  EXPECT_EQ(runner.calls().back(), (Argv{"ps", "-axo", "command="}));
+
+  runner.captureResult = [](const Argv&) { return std::optional<std::string>{}; };
+  EXPECT_FALSE(windowOpen(platform, "/home/u/Profile"));
+}
+
+}  // namespace
+}  // namespace mirvane
