@@ -42,11 +42,9 @@ std::string joinPath(std::initializer_list<std::string_view> parts) {
 }
 
 std::string parentPath(std::string_view path) {
-  std::string clean = cleanPath(path);
-  size_t slash = clean.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return clean.substr(0, slash);
+  // Drop the last element first, then clean: "a/b/.." has the parent "a/b", not ".".
+  size_t slash = path.rfind('/');
+  return cleanPath(slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1));
 }
 
 std::string lastElement(std::string_view path) {

@@ -1,0 +1,151 @@
+#include "core/site.h"
+
+#include <boost/url/parse.hpp>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/files.h"
+#include "core/paths.h"
+
+namespace mirvane {
+
+std::string siteURL;
+
+namespace {
+
+// The key form of a site file. RE2 counts the 3 to 250 in code points, and its \s
+// is exactly tab, line feed, form feed, carriage return and space.
+const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://[^\s<>"]{3,250}))re");
+
+// Every Unicode white-space character, UTF-8 encoded.
+constexpr std::string_view kWhiteSpace[] = {
+    "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
+    "\u3000"};
+
+std::string_view trimSpace(std::string_view text) {
+  auto trimOne = [&text]() {
+    for (std::string_view space : kWhiteSpace) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        return true;
+      }
+      if (text.ends_with(space)) {
+        text.remove_suffix(space.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  while (trimOne()) {
+  }
+  return text;
+}
+
+bool hasControl(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// An address bar keeps raw spaces, non-ASCII characters and the like in a path or
+// fragment, which the strict grammar refuses. Escaping them lets the parser judge
+// everything else; "%" stays as it is so that malformed escapes are still refused.
+std::string escapeLoose(std::string_view text) {
+  static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/?%";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    bool alnum = (byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+    if (alnum || kKept.find(c) != std::string_view::npos) {
+      out += c;
+      continue;
+    }
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+
+// Digits only (Boost.URL 1.81 stops a port at the first non-digit and calls the
+// rest path) and at most 65535; an empty port is allowed, as RFC 3986 allows it.
+bool validPort(std::string_view port) {
+  unsigned value = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 65535) return false;
+  }
+  return true;
+}
+
+std::string_view view(boost::core::string_view text) { return {text.data(), text.size()}; }
+
+// The text rebuilt for the strict parser: the query dropped unseen, the path and
+// fragment escaped loosely. Empty when it has no "scheme://".
+std::string strictForm(std::string_view text) {
+  const size_t hash = text.find('#');
+  std::string_view head = text.substr(0, hash);
+  head = head.substr(0, head.find('?'));
+  const size_t colon = head.find(':');
+  if (colon == std::string_view::npos || head.substr(colon + 1, 2) != "//") return "";
+  const size_t pathStart = std::min(head.find('/', colon + 3), head.size());
+  std::string strict(head.substr(0, pathStart));
+  strict += escapeLoose(head.substr(pathStart));
+  if (hash != std::string_view::npos) strict += "#" + escapeLoose(text.substr(hash + 1));
+  return strict;
+}
+
+}  // namespace
+
+std::string cleanSite(std::string_view text) {
+  text = trimSpace(text);
+  if (hasControl(text)) return "";
+  const std::string strict = strictForm(text);
+  auto parsed = boost::urls::parse_uri(strict);
+  if (!parsed) return "";
+  const boost::urls::url_view& url = *parsed;
+
+  const auto scheme = url.scheme_id();
+  if (scheme != boost::urls::scheme::http && scheme != boost::urls::scheme::https) return "";
+  if (!url.has_authority() || url.encoded_host().empty()) return "";
+  if (url.has_port() && !validPort(view(url.port()))) return "";
+  const std::string_view encodedPath = view(url.encoded_path());
+  if (!encodedPath.empty() && !encodedPath.starts_with('/')) return "";
+
+  // Never normalize(): it would decode an escaped "/" into a separator.
+  std::string path = url.path();
+  // A decoded control character could not travel intact in a site file or an argument.
+  if (hasControl(path)) return "";
+  while (path.ends_with('/')) path.pop_back();
+  if (path.ends_with("/app")) path.resize(path.size() - 4);
+
+  std::string site = scheme == boost::urls::scheme::https ? "https://" : "http://";
+  site += view(url.encoded_host_and_port());
+  return site + path;
+}
+
+std::string siteFromFile(const std::string& path) {
+  std::optional<std::string> content = readFile(path);
+  if (!content) return "";
+  std::string keyed;
+  if (re2::RE2::PartialMatch(*content, siteFileRe, &keyed)) return cleanSite(keyed);
+  // A bare address naming MIRVANE is most likely a botched key line: refuse it
+  // rather than guess.
+  std::string bare = cleanSite(*content);
+  if (bare.find("MIRVANE") != std::string::npos) return "";
+  return bare;
+}
+
+void saveSite(const std::string& folder) {
+  if (siteURL.empty() || folder.empty()) return;
+  makeDirs(folder);
+  writeFile(joinPath({folder, "site.url"}), siteURL + "\n");
+}
+
+}  // namespace mirvane

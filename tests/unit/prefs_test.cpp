@@ -1,0 +1,144 @@
+#include "core/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "core/files.h"
+
+namespace mirvane {
+
+bool operator==(const prefs& a, const prefs& b) {
+  return a.Games == b.Games && a.Autostart == b.Autostart && a.LastCheck == b.LastCheck && a.Lang == b.Lang;
+}
+
+void PrintTo(const prefs& p, std::ostream* out) {
+  *out << "{Games " << p.Games << ", Autostart " << p.Autostart << ", LastCheck " << p.LastCheck << ", Lang \""
+       << p.Lang << "\"}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultFile = "{\n  \"games\": true,\n  \"autostart\": false,\n  \"last_check\": 0,\n  \"lang\": \"\"\n}";
+
+class Prefs : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "prefs_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { removeTree(dir_); }
+
+  void put(const std::string& content) {
+    std::ofstream(dir_ + "/prefs.json", std::ios::binary | std::ios::trunc) << content;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(Prefs, MissingFileGivesDefaults) { EXPECT_EQ(loadPrefs(dir_ + "/absent"), prefs{}); }
+
+TEST_F(Prefs, LoadsFieldByField) {
+  const prefs defaults;
+  auto with = [](auto change) {
+    prefs p;
+    change(p);
+    return p;
+  };
+  const prefs gamesOff = with([](prefs& p) { p.Games = false; });
+  struct Case { const char* json; prefs out; } cases[] = {
+      {R"({"games":false})", gamesOff},
+      {R"({"games":false,"autostart":true,"last_check":1700000000,"lang":"tr"})",
+       prefs{false, true, 1700000000, "tr"}},
+      {R"({"other":{"games":false},"lang":"de<"})", with([](prefs& p) { p.Lang = "de<"; })},
+      // Keys without regard to case; the later of two equal keys counts.
+      {R"({"Games":false})", gamesOff},
+      {R"({"GAMES":false,"AutoStart":true,"LAST_CHECK":5,"Lang":"x"})", prefs{false, true, 5, "x"}},
+      {R"({"games":false,"GAMES":true})", defaults},
+      {R"({"GAMES":true,"games":false})", gamesOff},
+      {R"({"games":false,"games":true})", defaults},
+      {R"({"gamesx":false,"game":false})", defaults},
+      // A wrong type or null leaves only that field at its default.
+      {R"({"games":"false"})", defaults},
+      {R"({"games":0})", defaults},
+      {R"({"games":null,"autostart":true})", with([](prefs& p) { p.Autostart = true; })},
+      {R"({"games":false,"last_check":1.5})", gamesOff},
+      {R"({"lang":5,"autostart":"yes"})", defaults},
+      // last_check: a signed 64-bit integer written as one.
+      {R"({"last_check":-7})", with([](prefs& p) { p.LastCheck = -7; })},
+      {R"({"last_check":-0})", defaults},
+      {R"({"last_check":9223372036854775807})", with([](prefs& p) { p.LastCheck = INT64_MAX; })},
+      {R"({"last_check":-9223372036854775808})", with([](prefs& p) { p.LastCheck = INT64_MIN; })},
+      {R"({"last_check":9223372036854775808})", defaults},
+      {R"({"last_check":-9223372036854775809})", defaults},
+      {R"({"last_check":1e3})", defaults},
+      {R"({"last_check":1.0})", defaults},
+      {R"({"last_check":"5"})", defaults},
+      // Not valid JSON as a whole, or not an object: all defaults.
+      {"", defaults},
+      {R"({"games":false,})", defaults},
+      {R"({"games":false)", defaults},
+      {R"({"games":false} x)", defaults},
+      {"// note\n{\"games\":false}", defaults},
+      {"{\"games\":false,\"lang\":\"\xff\"}", defaults},
+      {R"([{"games":false}])", defaults},
+      {"null", defaults},
+      {"false", defaults},
+  };
+  for (const auto& c : cases) {
+    put(c.json);
+    EXPECT_EQ(loadPrefs(dir_), c.out) << c.json;
+  }
+}
+
+TEST_F(Prefs, SavesExactBytes) {
+  savePrefs(dir_, prefs{});
+  EXPECT_EQ(readFile(dir_ + "/prefs.json"), kDefaultFile);
+  EXPECT_EQ(loadPrefs(dir_), prefs{});
+
+  const prefs odd{false, true, -42, "a<b>&c\u2028\u2029\"\\\n\u00e7"};
+  savePrefs(dir_, odd);
+  EXPECT_EQ(readFile(dir_ + "/prefs.json"),
+            "{\n  \"games\": false,\n  \"autostart\": true,\n  \"last_check\": -42,\n"
+            "  \"lang\": \"a\\u003cb\\u003e\\u0026c\\u2028\\u2029\\\"\\\\\\n\u00e7\"\n}");
+  EXPECT_EQ(loadPrefs(dir_), odd);
+}
+
+TEST_F(Prefs, SaveCreatesFoldersUnderAnyUmask) {
+  const std::string folder = dir_ + "/Library/Application Support/Mirvane";
+  const mode_t old = ::umask(077);
+  savePrefs(folder, prefs{});
+  ::umask(old);
+  EXPECT_EQ(readFile(folder + "/prefs.json"), kDefaultFile);
+  EXPECT_EQ(fs::status(folder + "/prefs.json").permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(dir_ + "/Library").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
+}
+
+TEST_F(Prefs, FailedWriteKeepsEarlierFile) {
+  // A file-size limit stops the write part-way even for root. Written in place,
+  // the file would be cut short; replaced whole, the earlier one stays intact.
+  put(R"({"games":false,"lang":"tr"})");
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  savePrefs(dir_, prefs{});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(readFile(dir_ + "/prefs.json"), R"({"games":false,"lang":"tr"})");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
+}
+
+}  // namespace
+}  // namespace mirvane
