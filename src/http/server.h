@@ -27,12 +27,16 @@ struct Request {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// What a handler fills in. The server adds Content-Length (none for 1xx, 204 and
+// 304) and Connection as needed, gives a non-empty body without a Content-Type the
+// type "text/plain; charset=utf-8", and sends no body in answer to HEAD.
 struct Response {
   unsigned status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // Runs once the response has been written, or failed to be written: what a
   // request sets going only after its answer ("/quit", the wizard's actions).
+  // It runs on the io thread and must not block.
   std::function<void()> then;
 
   // Sets a header, replacing any value already set under that name.
@@ -59,12 +63,20 @@ struct ServerOptions {
   std::optional<std::chrono::milliseconds> writeTimeout;
 };
 
-// Listens on 127.0.0.1:port (0 for an ephemeral port). Returns the socket, or -1.
+// The standard 404: "404 page not found\n" as plain text, not to be sniffed.
+void notFound(Response& response);
+
+// A loopback peer: the remote host is exactly "127.0.0.1" or "::1".
+bool isLoopbackPeer(std::string_view remoteHost);
+
+// Listens on 127.0.0.1:port (0 for an ephemeral port) with SO_REUSEADDR; the socket
+// is not inherited by started programs. Returns the socket, or -1.
 int listenLoopback(unsigned short port);
-// The port a listening socket is bound to.
+// The port a listening socket is bound to; 0 when it cannot be told.
 unsigned short boundPort(int listenFd);
 
-// Serves the listening socket until it fails; the socket is never closed here.
+// Serves the listening socket on the calling thread until accepting fails for good
+// (running out of descriptors is waited out); the socket is never closed here.
 void serve(int listenFd, Router router, ServerOptions options);
 
 }  // namespace mirvane::http

@@ -1,0 +1,42 @@
+// The parts of the server contract that need no networking code.
+#include <algorithm>
+
+#include "http/server.h"
+
+namespace mirvane::http {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+}  // namespace
+
+std::optional<std::string_view> Request::header(std::string_view name) const {
+  for (const auto& [key, value] : headers)
+    if (sameName(key, name)) return std::string_view(value);
+  return std::nullopt;
+}
+
+void Response::set(std::string_view name, std::string_view value) {
+  std::erase_if(headers, [&](const auto& header) { return sameName(header.first, name); });
+  headers.emplace_back(name, value);
+}
+
+void notFound(Response& response) {
+  response.status = 404;
+  response.headers.clear();
+  response.set("Content-Type", "text/plain; charset=utf-8");
+  response.set("X-Content-Type-Options", "nosniff");
+  response.body = "404 page not found\n";
+}
+
+bool isLoopbackPeer(std::string_view remoteHost) {
+  return remoteHost == "127.0.0.1" || remoteHost == "::1";
+}
+
+}  // namespace mirvane::http

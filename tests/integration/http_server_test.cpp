@@ -1,0 +1,287 @@
+// The HTTP server and client over real loopback sockets.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <future>
+
+#include "http/client.h"
+#include "http/server.h"
+#include "loopback_fixture.h"
+
+namespace mirvane::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RawConnection;
+using testing::RunningServer;
+using testing::WireReply;
+
+const ServerOptions kOptions{2000ms, 2000ms};
+
+std::string get(std::string_view method, std::string_view target, std::string_view extra = "") {
+  return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: x\r\n" + std::string(extra) + "\r\n";
+}
+
+Route echoRoute() {
+  Route route;
+  route.bodyLimit = 4;
+  route.handler = [](const Request& request, Response& response) {
+    response.body = request.method + " " + request.path + " ?" + request.query + " [" + request.body + "]" +
+                    (request.bodyCut ? " cut" : "") + " host=" + std::string(request.header("HOST").value_or(""));
+  };
+  return route;
+}
+
+Route fixedRoute(std::string body, std::string contentType = "") {
+  return {[body, contentType](const Request&, Response& response) {
+    if (!contentType.empty()) response.set("Content-Type", contentType);
+    response.body = body;
+  }};
+}
+
+Router testRouter() {
+  Router router;
+  router.exact.push_back({"/echo", echoRoute()});
+  router.exact.push_back({"/text", fixedRoute("hello")});
+  router.exact.push_back({"/json", fixedRoute("{}", "application/json")});
+  router.exact.push_back({"/empty", fixedRoute("")});
+  router.exact.push_back({"/throw", {[](const Request&, Response&) { throw std::runtime_error("handler failed"); }}});
+  return router;
+}
+
+class HttpServer : public ::testing::Test {
+ protected:
+  RunningServer server{testRouter(), kOptions};
+};
+
+TEST_F(HttpServer, AnyMethodReachesTheRouteAsSent) {
+  for (const char* method : {"GET", "POST", "PUT", "DELETE", "OPTIONS", "FOO", "M-SEARCH", "foo"}) {
+    WireReply reply = testing::exchange(server.port(), get(method, "/echo?a=1&b"));
+    EXPECT_EQ(reply.status, 200u) << method;
+    EXPECT_EQ(reply.body, std::string(method) + " /echo ?a=1&b [] host=x") << method;
+  }
+}
+
+TEST_F(HttpServer, ContentTypeDefaultsToPlainTextForNonEmptyBodies) {
+  struct Case { const char* path; std::optional<std::string> type; const char* length; } cases[] = {
+      {"/text", "text/plain; charset=utf-8", "5"},
+      {"/json", "application/json", "2"},
+      {"/empty", std::nullopt, "0"},
+  };
+  for (const auto& c : cases) {
+    WireReply reply = testing::exchange(server.port(), get("GET", c.path));
+    EXPECT_EQ(reply.header("content-type"), c.type) << c.path;
+    EXPECT_EQ(reply.header("content-length"), c.length) << c.path;
+  }
+}
+
+TEST_F(HttpServer, UnknownPathsGetTheStandard404) {
+  for (const char* path : {"/nope", "/text/", "/TEXT", "/", "/text%20"}) {
+    WireReply reply = testing::exchange(server.port(), get("GET", path));
+    EXPECT_EQ(reply.status, 404u) << path;
+    EXPECT_EQ(reply.body, "404 page not found\n") << path;
+    EXPECT_EQ(reply.header("content-type"), "text/plain; charset=utf-8") << path;
+    EXPECT_EQ(reply.header("x-content-type-options"), "nosniff") << path;
+  }
+}
+
+TEST_F(HttpServer, HeadIsAnsweredLikeGetWithoutTheBody) {
+  RawConnection connection(server.port());
+  // Had the HEAD answer carried body bytes, they would spoil the second reply.
+  connection.send(get("HEAD", "/text") + get("HEAD", "/nope") + get("GET", "/json"));
+  WireReply head = connection.read(true);
+  EXPECT_EQ(head.status, 200u);
+  EXPECT_EQ(head.header("content-length"), "5");
+  EXPECT_EQ(head.header("content-type"), "text/plain; charset=utf-8");
+  WireReply missing = connection.read(true);
+  EXPECT_EQ(missing.status, 404u);
+  EXPECT_EQ(missing.header("content-length"), "19");
+  EXPECT_EQ(connection.read().body, "{}");
+}
+
+TEST_F(HttpServer, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
+  RawConnection connection(server.port());
+  connection.send(get("GET", "/echo?1") + get("POST", "/text", "Content-Length: 3\r\n") + "abc" +
+                  get("M-SEARCH", "/echo?3"));
+  EXPECT_EQ(connection.read().body, "GET /echo ?1 [] host=x");
+  EXPECT_EQ(connection.read().body, "hello");
+  EXPECT_EQ(connection.read().body, "M-SEARCH /echo ?3 [] host=x");
+  // Keep-alive: the same connection takes another request later.
+  connection.send(get("GET", "/text"));
+  EXPECT_EQ(connection.read().body, "hello");
+}
+
+TEST_F(HttpServer, ConnectionEndsWhenTheClientDoesNotKeepItAlive) {
+  for (std::string request : {get("GET", "/text", "Connection: close\r\n"), std::string("GET /text HTTP/1.0\r\n\r\n")}) {
+    RawConnection connection(server.port());
+    connection.send(request);
+    EXPECT_EQ(connection.read().body, "hello") << request;
+    EXPECT_TRUE(connection.closesWithin(2s)) << request;
+  }
+}
+
+TEST_F(HttpServer, BodyBeyondTheLimitIsReadAndDropped) {
+  struct Case { std::string framing; std::string body; std::string seen; } cases[] = {
+      {"Content-Length: 3\r\n", "abc", "[abc]"},
+      {"Content-Length: 4\r\n", "abcd", "[abcd]"},
+      {"Content-Length: 9\r\n", "abcdefghi", "[abcd] cut"},
+      {"Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", "[abcd] cut"},
+      {"Content-Length: 100000\r\n", std::string(100000, 'x'), "[xxxx] cut"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(server.port());
+    connection.send(get("POST", "/echo", c.framing) + c.body + get("GET", "/text"));
+    EXPECT_EQ(connection.read().body, "POST /echo ? " + c.seen + " host=x") << c.framing;
+    // The dropped rest did not leak into the next request.
+    EXPECT_EQ(connection.read().body, "hello") << c.framing;
+  }
+}
+
+TEST_F(HttpServer, UnreadableRequestsGetAnErrorAndTheConnectionCloses) {
+  struct Case { std::string request; unsigned status; } cases[] = {
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET /text HTTP/1.1\r\nNo colon here\r\n\r\n", 400},
+      {"G(T /text HTTP/1.1\r\n\r\n", 400},
+      {"GET /text HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
+      {get("GET", "/text", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"), 431},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(server.port());
+    connection.send(c.request);
+    WireReply reply = connection.read();
+    EXPECT_EQ(reply.status, c.status) << c.request.substr(0, 40);
+    EXPECT_EQ(reply.header("connection"), "close");
+    EXPECT_TRUE(connection.closesWithin(2s));
+  }
+}
+
+TEST_F(HttpServer, AThrowingHandlerCostsOnlyItsConnection) {
+  RawConnection connection(server.port());
+  connection.send(get("GET", "/throw"));
+  EXPECT_TRUE(connection.closesWithin(2s));
+  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+}
+
+TEST(HttpServerTimeouts, ReadTimeoutCoversTheWholeRequest) {
+  RunningServer server(testRouter(), {300ms, std::nullopt});
+  RawConnection idle(server.port());
+  RawConnection dribbling(server.port());
+  RawConnection slowBody(server.port());
+  slowBody.send(get("POST", "/echo", "Content-Length: 100\r\n"));
+  // Activity does not extend the deadline: a header sent a line at a time is cut
+  // off like a silent connection, with no answer.
+  dribbling.send("GET /text HTTP/1.1\r\n");
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(50ms);
+    dribbling.send("X-a: b\r\n");
+    slowBody.send("x");
+  }
+  EXPECT_TRUE(dribbling.closesWithin(1s));
+  EXPECT_TRUE(slowBody.closesWithin(1s));
+  EXPECT_TRUE(idle.closesWithin(1s));
+  EXPECT_EQ(dribbling.unread(), "");
+}
+
+TEST(HttpServerTimeouts, IdleKeepAliveConnectionIsClosedAfterTheReadTimeout) {
+  RunningServer server(testRouter(), {300ms, std::nullopt});
+  RawConnection connection(server.port());
+  connection.send(get("GET", "/text"));
+  EXPECT_EQ(connection.read().body, "hello");
+  EXPECT_TRUE(connection.closesWithin(3s));
+}
+
+TEST(HttpServerBlocking, BlockingHandlerDoesNotHoldUpOtherConnections) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  Router router = testRouter();
+  Route slow{[released](const Request&, Response& response) {
+               released.wait();
+               response.body = "done";
+             },
+             true};
+  router.exact.push_back({"/slow", slow});
+  RunningServer server(router, kOptions);
+
+  RawConnection blocked(server.port());
+  blocked.send(get("GET", "/slow"));
+  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+  release.set_value();
+  EXPECT_EQ(blocked.read().body, "done");
+}
+
+TEST(HttpServerThen, ThenRunsOnlyAfterTheReplyWasWritten) {
+  std::promise<void> received;
+  std::shared_future<void> replyArrived = received.get_future().share();
+  std::promise<bool> thenRan;
+  Router router;
+  router.exact.push_back({"/after", {[&](const Request&, Response& response) {
+                            response.body = "ok";
+                            // Run before the write, this would block the reply the client waits for.
+                            response.then = [&] { thenRan.set_value(replyArrived.wait_for(5s) == std::future_status::ready); };
+                          }}});
+  RunningServer server(router, kOptions);
+  RawConnection connection(server.port());
+  connection.send(get("GET", "/after"));
+  EXPECT_EQ(connection.read().body, "ok");
+  received.set_value();
+  EXPECT_TRUE(thenRan.get_future().get());
+}
+
+TEST(HttpServerDescriptors, AcceptLoopSurvivesRunningOutOfDescriptors) {
+  RunningServer server(testRouter(), kOptions);
+  ASSERT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");  // serving by now
+  RawConnection connection;  // its descriptor exists before they run out
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+  // The kernel completes the connection; the server's accept fails with EMFILE.
+  EXPECT_TRUE(connection.connect(server.port()));
+  std::this_thread::sleep_for(200ms);
+  for (int fd : fillers) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  connection.send(get("GET", "/text"));
+  EXPECT_EQ(connection.read().body, "hello");
+}
+
+TEST(HttpListener, LoopbackListenerIsExclusiveAndNotInherited) {
+  int fd = listenLoopback(0);
+  ASSERT_GE(fd, 0);
+  unsigned short port = boundPort(fd);
+  EXPECT_NE(port, 0);
+  EXPECT_EQ(listenLoopback(port), -1);
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  close(fd);
+}
+
+TEST(HttpListener, ServingNeverClosesTheCallersSocket) {
+  int fd = listenLoopback(0);
+  ASSERT_GE(fd, 0);
+  std::thread serving([fd] { serve(fd, testRouter(), kOptions); });
+  shutdown(fd, SHUT_RDWR);
+  serving.join();
+  EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  close(fd);
+}
+
+TEST(HttpClient, GetSendsHostAndHeadersAndReturnsTheStatus) {
+  Router router;
+  RunningServer* running = nullptr;
+  router.exact.push_back({"/headers", {[&running](const Request& request, Response& response) {
+                            const std::string host = "127.0.0.1:" + std::to_string(running->port());
+                            bool expected = request.method == "GET" && request.header("Host") == host &&
+                                            request.header("X-Mirvane") == "1";
+                            response.status = expected ? 201 : 400;
+                          }}});
+  RunningServer server(router, kOptions);
+  running = &server;
+  EXPECT_EQ(loopbackGet(server.port(), "/headers", {{"X-Mirvane", "1"}}, 2s), 201u);
+  EXPECT_EQ(loopbackGet(server.port(), "/nope", {}, 2s), 404u);
+}
+
+}  // namespace
+}  // namespace mirvane::http

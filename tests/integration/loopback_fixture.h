@@ -1,0 +1,166 @@
+#pragma once
+// In-process servers on ephemeral loopback ports, and a raw client that sends exact
+// bytes and reads replies one at a time, so tests see what goes over the wire.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "http/server.h"
+
+namespace mirvane::testing {
+
+// Runs serveFn on a listener of its own; stopping the listener ends the serving.
+class RunningServer {
+ public:
+  explicit RunningServer(std::function<void(int)> serveFn)
+      : fd_(http::listenLoopback(0)), thread_([this, serveFn] { serveFn(fd_); }) {}
+  RunningServer(http::Router router, http::ServerOptions options)
+      : RunningServer([router, options](int fd) { http::serve(fd, router, options); }) {}
+  ~RunningServer() {
+    ::shutdown(fd_, SHUT_RDWR);  // accept fails for good, so serving returns
+    thread_.join();
+    ::close(fd_);
+  }
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+
+  int fd() const { return fd_; }
+  unsigned short port() const { return http::boundPort(fd_); }
+
+ private:
+  int fd_;
+  std::thread thread_;
+};
+
+struct WireReply {
+  unsigned status = 0;  // 0: no complete reply
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  std::optional<std::string> header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? std::nullopt : std::optional(it->second);
+  }
+};
+
+class RawConnection {
+ public:
+  // A socket that is not connected yet.
+  RawConnection() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {}
+  // From 127.0.0.1 unless another local source address is given.
+  explicit RawConnection(unsigned short port, const char* source = nullptr) : RawConnection() {
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &from.sin_addr);
+      bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
+    connect(port);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connect(unsigned short port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    return connected_;
+  }
+  bool connected() const { return connected_; }
+
+  bool send(std::string_view bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Reads one reply; an answer to HEAD carries no body whatever its Content-Length.
+  WireReply read(bool answerToHead = false, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    WireReply reply;
+    std::size_t headEnd;
+    while ((headEnd = pending_.find("\r\n\r\n")) == std::string::npos)
+      if (!receive(wait)) return reply;
+    std::string head = pending_.substr(0, headEnd);
+    pending_.erase(0, headEnd + 4);
+    std::size_t length = parseHead(head, reply);
+    if (answerToHead) length = 0;
+    while (pending_.size() < length)
+      if (!receive(wait)) return WireReply{};
+    reply.body = pending_.substr(0, length);
+    pending_.erase(0, length);
+    return reply;
+  }
+
+  // Whether the peer closes the connection within wait, with nothing more sent.
+  bool closesWithin(std::chrono::milliseconds wait) {
+    std::size_t before = pending_.size();
+    while (receive(wait)) {
+    }
+    return eof_ && pending_.size() == before;
+  }
+
+  const std::string& unread() const { return pending_; }
+
+ private:
+  bool receive(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char buffer[16384];
+    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      eof_ = true;
+      return false;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // Fills status and headers; returns the Content-Length (0 without one).
+  static std::size_t parseHead(const std::string& head, WireReply& reply) {
+    reply.status = static_cast<unsigned>(std::atoi(head.substr(9, 3).c_str()));
+    std::size_t length = 0;
+    std::size_t lineStart = head.find("\r\n");
+    while (lineStart != std::string::npos) {
+      lineStart += 2;
+      std::size_t lineEnd = head.find("\r\n", lineStart);
+      std::string line = head.substr(lineStart, lineEnd - lineStart);
+      std::size_t colon = line.find(':');
+      std::string name = line.substr(0, colon);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string value = line.substr(colon + 2);
+      if (name == "content-length") length = std::stoul(value);
+      reply.headers.emplace(name, value);
+      lineStart = lineEnd;
+    }
+    return length;
+  }
+
+  int fd_;
+  bool connected_ = false;
+  bool eof_ = false;
+  std::string pending_;
+};
+
+// One request on a fresh connection.
+inline WireReply exchange(unsigned short port, const std::string& request, bool answerToHead = false) {
+  RawConnection connection(port);
+  connection.send(request);
+  return connection.read(answerToHead);
+}
+
+}  // namespace mirvane::testing
