@@ -1,10 +1,10 @@
 #include "system/agent_mode.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "core/agent.h"
+#include "core/agent_state.h"
 #include "core/detect.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -15,7 +15,6 @@
 namespace mirvane {
 namespace {
 
-constexpr unsigned short kAgentPort = 47219;
 constexpr int kMaxMisses = 6;
 
 void startTasks(Platform& platform, int listenFd) {
@@ -52,16 +51,12 @@ void agentMode(Platform& platform, const std::string& start, const Args& args) {
     if (start != standardStart(siteURL)) openWindow(platform, start, profileDir());
     return;
   }
-  int listenFd = http::listenLoopback(kAgentPort);
+  int listenFd = http::listenLoopback(agentPort);
   if (listenFd < 0) {
     openWindow(platform, start, profileDir());
     return;
   }
-  {
-    AgentState& state = agentState();
-    std::lock_guard lock(state.stateMu);
-    state.detectOn = loadPrefs(dataDir()).Games;
-  }
+  agentState().presence.setDetectOn(loadPrefs(dataDir()).Games);
   startTasks(platform, listenFd);
   const bool autostart = hasArg(args, "--autostart");
   const bool dedicated = !autostart && openWindow(platform, start, profileDir()).started;

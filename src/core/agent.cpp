@@ -1,0 +1,106 @@
+#include "core/agent.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/json.h"
+#include "core/version.h"
+#include "http/client.h"
+
+namespace mirvane {
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+void answerGame(const Presence& presence, const http::Request& request, http::Response& response) {
+  cors(response);
+  if (request.method == "OPTIONS") {
+    response.status = 204;
+    return;
+  }
+  PresenceSnapshot snapshot = presence.snapshot();
+  response.set("Content-Type", "application/json");
+  response.body = gameDocument(snapshot);
+}
+
+void answerOpen(AgentState& state, unsigned short port, const http::Request& request, http::Response& response) {
+  if (!fromOwnInstance(request, port)) {
+    response.status = 403;
+    return;
+  }
+  state.openReq.push({});  // a full queue drops it; the caller is told "ok" all the same
+  response.body = "ok";
+}
+
+void answerQuit(AgentState& state, unsigned short port, const http::Request& request, http::Response& response) {
+  if (!fromOwnInstance(request, port)) {
+    response.status = 403;
+    return;
+  }
+  response.body = "ok";
+  // Queued only once the answer is out: the quit consumer ends the process at once.
+  response.then = [&state] { state.quitReq.push({}); };
+}
+
+}  // namespace
+
+void cors(http::Response& response) {
+  response.set("Access-Control-Allow-Origin", "*");
+  response.set("Access-Control-Allow-Private-Network", "true");
+  response.set("Access-Control-Allow-Methods", "GET, OPTIONS");
+  response.set("Cache-Control", "no-store");
+}
+
+std::string gameDocument(const PresenceSnapshot& presence) {
+  JsonRecord document;
+  document.add("app", appId);
+  document.add("key", presence.detectOn ? std::string_view(presence.curGame) : std::string_view());
+  document.add("since", presence.detectOn ? presence.gameSince : std::int64_t{0});
+  document.add("v", programVersion);
+  return document.compact() + "\n";
+}
+
+bool namesAgent(std::string_view host, unsigned short port) {
+  const std::string suffix = ":" + std::to_string(port);
+  const std::array<std::string, 3> names = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return sameText(host, name); });
+}
+
+bool fromOwnInstance(const http::Request& request, unsigned short port) {
+  if (!http::isLoopbackPeer(request.remoteHost)) return false;
+  if (request.header("X-Mirvane") != "1") return false;
+  auto host = request.header("Host");
+  return host && namesAgent(*host, port);
+}
+
+http::Router agentRouter(AgentState& state, unsigned short port) {
+  http::Router router;
+  router.exact.push_back({"/game", {[&state](auto& request, auto& response) {
+                                      answerGame(state.presence, request, response);
+                                    }}});
+  router.exact.push_back({"/open", {[&state, port](auto& request, auto& response) {
+                                      answerOpen(state, port, request, response);
+                                    }}});
+  router.exact.push_back({"/quit", {[&state, port](auto& request, auto& response) {
+                                      answerQuit(state, port, request, response);
+                                    }}});
+  return router;
+}
+
+void serveAgent(int listenFd, AgentState& state, const Timings& timings) {
+  http::serve(listenFd, agentRouter(state, http::boundPort(listenFd)),
+              {timings.agentReadTimeout, timings.agentWriteTimeout});
+}
+
+bool pokeAgent(std::string_view path) { return pokeAgent(path, agentPort, Timings{}.agentClientTimeout); }
+
+bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {
+  return http::loopbackGet(port, path, {{"X-Mirvane", "1"}}, timeout) == 200u;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,53 @@
+#include "core/detect.h"
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "core/games.h"
+#include "core/paths.h"
+
+namespace mirvane {
+namespace {
+
+std::string_view trimSpace(std::string_view text) {
+  constexpr std::string_view space = " \t\n\v\f\r";
+  std::size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::int64_t unixNow() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string detectGame(ProcessRunner& runner) {
+  std::optional<std::string> listing = runner.capture({"ps", "-axo", "comm="});
+  if (!listing) return "";
+  std::string_view rest = *listing;
+  for (;;) {
+    std::size_t end = rest.find('\n');
+    std::string key = gameFor(lastElement(trimSpace(rest.substr(0, end))));
+    if (!key.empty()) return key;
+    if (end == std::string_view::npos) return "";
+    rest.remove_prefix(end + 1);
+  }
+}
+
+void detectPass(Presence& presence, ProcessRunner& runner) {
+  std::string key = presence.detectOn() ? detectGame(runner) : std::string();
+  presence.update(key, unixNow());
+}
+
+void detectLoop(AgentState& state, ProcessRunner& runner, const Timings& timings) {
+  std::this_thread::sleep_for(timings.detectFirst);
+  for (;;) {
+    detectPass(state.presence, runner);
+    std::this_thread::sleep_for(timings.detectPeriod);
+  }
+}
+
+}  // namespace mirvane

@@ -1,0 +1,130 @@
+#include "core/detect.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "system/posix_runner.h"
+
+namespace mirvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for `ps`: records what was run and hands back a fixed listing.
+class ListingRunner final : public ProcessRunner {
+ public:
+  explicit ListingRunner(std::optional<std::string> listing) : listing_(std::move(listing)) {}
+  std::shared_ptr<StartedProcess> start(const Argv&) override { return nullptr; }
+  std::optional<int> run(const Argv&) override { return std::nullopt; }
+  std::optional<std::string> capture(const Argv& argv) override {
+    runs.push_back(argv);
+    return listing_;
+  }
+  std::vector<Argv> runs;
+
+ private:
+  std::optional<std::string> listing_;
+};
+
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST(DetectGame, FirstKnownGameInTheListingWins) {
+  struct Case { std::optional<std::string> listing; const char* key; } cases[] = {
+      {std::nullopt, ""},  // ps failed
+      {"", ""},
+      {"launchd\n/usr/sbin/syslogd\n", ""},
+      {"launchd\n/Applications/Terraria.app/Contents/MacOS/Terraria\ndota2\n", "terraria"},
+      {"dota2\nTerraria\n", "dota2"},
+      {"/Applications/Stardew Valley.app/Contents/MacOS/Stardew Valley\n", "stardew"},
+      {"  \t/opt/games/Minecraft/ \r\n", "minecraft"},  // white space and a trailing slash
+      {"x\n\n\ncs2", "cs2"},                            // no final line feed
+      {"/usr/bin/valheim-server\nValheim.app\n", ""},
+  };
+  for (const auto& c : cases) {
+    ListingRunner runner(c.listing);
+    EXPECT_EQ(detectGame(runner), c.key) << c.listing.value_or("(failed)");
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0], (Argv{"ps", "-axo", "comm="}));
+  }
+}
+
+TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "detect-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  const std::filesystem::path game = folder / "Stardew Valley";
+  std::filesystem::copy_file("/bin/sleep", game);
+  PosixRunner runner;
+  auto process = runner.start({game.string(), "30"});
+  ASSERT_TRUE(process);
+  std::string key;
+  for (int i = 0; i < 50 && key.empty(); ++i) {
+    key = detectGame(runner);
+    if (key.empty()) std::this_thread::sleep_for(100ms);
+  }
+  process->kill();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(key, "stardew");
+}
+
+TEST(DetectPass, KeyAndTimeChangeTogetherOnlyWhenTheGameChanges) {
+  struct Case {
+    const char* name;
+    const char* current;
+    bool detectOn;
+    std::optional<std::string> listing;
+    const char* key;
+    bool sinceMoves;
+    bool scans;
+  } cases[] = {
+      {"same game", "terraria", true, "terraria\n", "terraria", false, true},
+      {"switch", "terraria", true, "dota2\n", "dota2", true, true},
+      {"game ends", "terraria", true, "launchd\n", "", true, true},
+      {"ps fails", "terraria", true, std::nullopt, "", true, true},
+      {"first game", "", true, "dota2\n", "dota2", true, true},
+      {"still none", "", true, "launchd\n", "", false, true},
+      {"detection off", "terraria", false, "dota2\n", "", true, false},
+      {"off from the start", "", false, "dota2\n", "", false, false},
+  };
+  for (const auto& c : cases) {
+    Presence presence;
+    presence.update(c.current, 5);
+    presence.setDetectOn(c.detectOn);
+    ListingRunner runner(c.listing);
+    const std::int64_t before = unixNow();
+    detectPass(presence, runner);
+    PresenceSnapshot after = presence.snapshot();
+    EXPECT_EQ(after.curGame, c.key) << c.name;
+    if (c.sinceMoves) {
+      EXPECT_GE(after.gameSince, before) << c.name;
+      EXPECT_LE(after.gameSince, unixNow()) << c.name;
+    } else {
+      EXPECT_EQ(after.gameSince, std::string(c.current).empty() ? 0 : 5) << c.name;
+    }
+    EXPECT_EQ(runner.runs.size(), c.scans ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(Presence, UpdateStoresOnlyADifferentKey) {
+  Presence presence;
+  EXPECT_EQ(presence.snapshot().gameSince, 0);
+  EXPECT_FALSE(presence.update("", 10));
+  EXPECT_TRUE(presence.update("cs2", 20));
+  EXPECT_FALSE(presence.update("cs2", 30));
+  EXPECT_TRUE(presence.update("CS2", 40));  // exact text comparison
+  EXPECT_TRUE(presence.update("", 50));
+  PresenceSnapshot snapshot = presence.snapshot();
+  EXPECT_EQ(snapshot.curGame, "");
+  EXPECT_EQ(snapshot.gameSince, 50);
+  EXPECT_TRUE(snapshot.detectOn);
+}
+
+}  // namespace
+}  // namespace mirvane
