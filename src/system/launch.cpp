@@ -45,7 +45,7 @@ void launch(int argc, char** argv) {
   }
   saveSite(dataDir());
 
-  if (wantsWizard(exePath, args)) {
+  if (wantsWizard(exePath, args, platform.places)) {
     wizard(platform, exePath);
     return;
   }

@@ -1,0 +1,63 @@
+#include "core/do_request.h"
+
+#include <boost/json/stream_parser.hpp>
+#include <optional>
+
+namespace mirvane {
+namespace {
+
+bool sameKey(std::string_view key, std::string_view field) {
+  if (key.size() != field.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    char c = key[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != field[i]) return false;
+  }
+  return true;
+}
+
+// The first JSON value of the text, if it is complete and well formed.
+std::optional<boost::json::value> firstValue(std::string_view text, bool cut) {
+  boost::json::stream_parser parser;
+  boost::system::error_code ec;
+  parser.write_some(text.data(), text.size(), ec);
+  if (ec) return std::nullopt;
+  if (!parser.done()) {
+    // A number at the very end only completes at the end of input; an input that
+    // was cut off has no end here.
+    if (cut) return std::nullopt;
+    parser.finish(ec);
+    if (ec) return std::nullopt;
+  }
+  return parser.release();
+}
+
+void readOpts(const boost::json::value& value, Options& opts) {
+  if (value.is_null()) {
+    opts.clear();
+    return;
+  }
+  if (!value.is_object()) return;
+  for (const auto& member : value.get_object()) {
+    const auto& flag = member.value();
+    opts[std::string(member.key())] = flag.is_bool() && flag.get_bool();
+  }
+}
+
+}  // namespace
+
+doRequest decodeDoRequest(std::string_view body, bool cut) {
+  doRequest request;
+  auto value = firstValue(body, cut);
+  if (!value || !value->is_object()) return request;
+  for (const auto& member : value->get_object()) {
+    if (sameKey(member.key(), "action")) {
+      if (member.value().is_string()) request.Action = member.value().get_string();
+    } else if (sameKey(member.key(), "opts")) {
+      readOpts(member.value(), request.Opts);
+    }
+  }
+  return request;
+}
+
+}  // namespace mirvane

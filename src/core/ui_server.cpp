@@ -1,0 +1,143 @@
+#include "core/ui_server.h"
+
+#include <unistd.h>
+
+#include <boost/url/params_encoded_view.hpp>
+#include <boost/url/parse_query.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core/do_request.h"
+#include "core/json.h"
+#include "core/mime.h"
+#include "core/ui_files.h"
+
+namespace mirvane {
+namespace {
+
+constexpr std::size_t kActionBodyLimit = 4096;
+
+using Server = std::shared_ptr<uiServer>;
+
+// The first value of the query parameter t, decoded; "" when there is none or the
+// query does not parse.
+std::string firstT(std::string_view query) {
+  auto parsed = boost::urls::parse_query(query);
+  if (!parsed) return "";
+  // As in a form, "+" stands for a space.
+  const boost::urls::encoding_opts form(true);
+  for (auto param : *parsed)
+    if (param.key.decode(form) == "t") return param.value.decode(form);
+  return "";
+}
+
+// The token is a secret: the time taken must not tell how many leading bytes of a
+// guess were right.
+bool sameSecret(std::string_view given, std::string_view secret) {
+  if (given.size() != secret.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < secret.size(); ++i)
+    difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return difference == 0;
+}
+
+void forbid(http::Response& response) {
+  response.status = 403;
+  response.body.clear();
+}
+
+http::Route infoRoute(const Server& server) {
+  auto handler = [server](const http::Request& request, http::Response& response) {
+    if (!authorized(*server, request)) return forbid(response);
+    response.set("Content-Type", "application/json");
+    response.body = jsonSorted(server->info()) + "\n";
+  };
+  // The info document asks the system for its language, which may run a program.
+  return {handler, /*mayBlock=*/true, 0};
+}
+
+http::Route statusRoute(const Server& server) {
+  auto handler = [server](const http::Request& request, http::Response& response) {
+    if (!authorized(*server, request)) return forbid(response);
+    response.set("Content-Type", "application/json");
+    response.body = statusDocument(*server->job);
+  };
+  return {handler, false, 0};
+}
+
+http::Route doRoute(const Server& server) {
+  auto handler = [server](const http::Request& request, http::Response& response) {
+    // The check comes first so that a request with the wrong method still counts
+    // as a sign of life.
+    if (!authorized(*server, request) || request.method != "POST") return forbid(response);
+    doRequest action = decodeDoRequest(request.body, request.bodyCut);
+    response.set("Content-Type", "text/plain; charset=utf-8");
+    response.body = R"({"ok":1})";
+    // Actions may take as long as they like; the page follows them through the
+    // status route.
+    response.then = [server, action] {
+      std::thread([server, action] { server->act(action.Action, action.Opts); }).detach();
+    };
+  };
+  return {handler, false, kActionBodyLimit};
+}
+
+http::Route fileRoute(const UiFile& file) {
+  auto handler = [&file](const http::Request&, http::Response& response) {
+    response.set("Content-Type", contentType(file.name));
+    response.body = file.data;
+  };
+  return {handler, false, 0};
+}
+
+http::Router buildRouter(const Server& server) {
+  http::Router router;
+  router.exact.emplace_back("/api/info", infoRoute(server));
+  router.exact.emplace_back("/api/status", statusRoute(server));
+  router.exact.emplace_back("/api/do", doRoute(server));
+  // The page's files are few and fixed, so each gets an exact route and every other
+  // path meets the server's standard 404.
+  for (const UiFile& file : uiFiles()) {
+    router.exact.emplace_back("/" + std::string(file.name), fileRoute(file));
+    if (file.name == "index.html") router.exact.emplace_back("/", fileRoute(file));
+  }
+  return router;
+}
+
+}  // namespace
+
+std::string randToken() {
+  unsigned char bytes[16];
+  // The system's random source does not fail for 16 bytes; if it ever did, no
+  // token could be trusted, so the process ends.
+  if (getentropy(bytes, sizeof bytes) != 0) std::_Exit(0);
+  static const char hex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += hex[byte >> 4];
+    token += hex[byte & 0xF];
+  }
+  return token;
+}
+
+bool authorized(const uiServer& server, const http::Request& request) {
+  if (!http::isLoopbackPeer(request.remoteHost)) return false;
+  if (server.token.empty() || !sameSecret(firstT(request.query), server.token)) return false;
+  if (server.touch) server.touch();
+  return true;
+}
+
+UiAddress startUI(const std::shared_ptr<uiServer>& server, std::chrono::milliseconds readTimeout) {
+  int fd = http::listenLoopback(0);
+  if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
+  server->ln = fd;
+  if (server->token.empty()) server->token = randToken();
+  std::thread([fd, router = buildRouter(server), readTimeout] {
+    http::serve(fd, router, {readTimeout, std::nullopt});
+  }).detach();
+  return {"http://127.0.0.1:" + std::to_string(http::boundPort(fd)) + "/?t=" + server->token, ""};
+}
+
+}  // namespace mirvane

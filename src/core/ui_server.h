@@ -1,0 +1,43 @@
+#pragma once
+// The wizard's loopback web server: the page's files from the compiled-in store, and a
+// three-route JSON API behind a random token. The caller decides what the info
+// document holds and what the actions do; the server authorises, decodes, writes
+// and dispatches.
+#include <boost/json/object.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/job.h"
+#include "core/options.h"
+#include "http/server.h"
+
+namespace mirvane {
+
+struct uiServer {
+  int ln = -1;        // the listening socket; set by startUI
+  std::string token;  // 32 lower-case hex digits; made by startUI unless set already
+  std::shared_ptr<::mirvane::job> job;              // reported by /api/status; required
+  std::function<boost::json::object()> info;        // the /api/info document; required
+  std::function<void()> touch;                      // the heartbeat; optional
+  std::function<void(const std::string& action, const Options& opts)> act;  // required
+};
+
+struct UiAddress {
+  std::string address;  // http://127.0.0.1:<port>/?t=<token>, or "" on failure
+  std::string error;    // why listening failed, or ""
+};
+
+// Listens on an ephemeral loopback port and serves on a thread of its own for the
+// rest of the process. The server keeps the record alive.
+UiAddress startUI(const std::shared_ptr<uiServer>& server, std::chrono::milliseconds readTimeout);
+
+// 16 bytes of the system's cryptographic random source as 32 lower-case hex digits.
+std::string randToken();
+
+// The API's request check: a loopback peer and the token as the first t value of the
+// query. Calls the heartbeat when it passes.
+bool authorized(const uiServer& server, const http::Request& request);
+
+}  // namespace mirvane

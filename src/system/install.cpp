@@ -1,0 +1,160 @@
+#include "system/install.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/agent.h"
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/site.h"
+
+namespace mirvane {
+namespace {
+
+constexpr std::string_view kBundleName = "Mirvane.app";
+constexpr std::string_view kAgentLabel = "app.mirvane.desktop";
+
+void fail(job& progress, std::string_view error) {
+  std::lock_guard lock(progress);
+  progress.Error = error;
+}
+
+std::string xmlText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string launchAgentPlist(const std::string& bundle) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><dict>"
+         "<key>Label</key><string>" + std::string(kAgentLabel) + "</string>"
+         "<key>ProgramArguments</key><array>"
+         "<string>/usr/bin/open</string><string>-a</string>"
+         "<string>" + xmlText(bundle) + "</string>"
+         "<string>--args</string><string>--autostart</string></array>"
+         "<key>RunAtLoad</key><true/>"
+         "</dict></plist>\n";
+}
+
+// The folders the bundle may go into, in the order they are tried. Without a home
+// directory there is no second one: a relative path would land wherever the program
+// happened to be started.
+std::vector<std::string> installFolders(const Platform& platform) {
+  std::vector<std::string> folders{platform.places.applications};
+  if (std::string home = homeDir(); !home.empty()) folders.push_back(joinPath({home, "Applications"}));
+  return folders;
+}
+
+// Whether two paths name the same file-system object, links followed.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+enum class Copy { done, failed, ontoItself };
+
+Copy copyBundle(Platform& platform, const std::string& source, const std::string& destination) {
+  // Removing the destination first would delete the running bundle itself when the
+  // two are one (a link, or a name that differs only in letter case).
+  if (sameFile(source, destination)) return Copy::ontoItself;
+  removeTree(destination);
+  return platform.runner.run({"ditto", source, destination}) == 0 ? Copy::done : Copy::failed;
+}
+
+// Copies the bundle into the first folder that takes it; none when none does.
+std::optional<std::string> placeBundle(Platform& platform, const std::string& source) {
+  for (const std::string& folder : installFolders(platform)) {
+    makeDirs(folder);
+    std::string destination = joinPath({folder, kBundleName});
+    switch (copyBundle(platform, source, destination)) {
+      case Copy::done: return destination;
+      case Copy::ontoItself: return std::nullopt;
+      case Copy::failed: continue;
+    }
+  }
+  return std::nullopt;
+}
+
+void savePreferences(const Options& opts) {
+  std::string folder = dataDir();
+  prefs stored = loadPrefs(folder);
+  stored.Games = option(opts, "games");
+  stored.Autostart = option(opts, "autostart");
+  savePrefs(folder, stored);
+}
+
+}  // namespace
+
+void askAgentToQuit() { pokeAgent("/quit"); }
+
+void setAutostart(const std::string& bundle, bool on) {
+  std::string home = homeDir();
+  if (home.empty()) return;
+  std::string file = joinPath({home, "Library", "LaunchAgents", std::string(kAgentLabel) + ".plist"});
+  if (!on) {
+    removeFile(file);
+    return;
+  }
+  makeDirs(parentPath(file));
+  writeFile(file, launchAgentPlist(bundle));
+}
+
+std::optional<std::string> macInstall(Platform& platform, const std::string& exePath, const Options& opts,
+                                      job& progress, const InstallHooks& hooks) {
+  {
+    std::lock_guard lock(progress);
+    progress.Step.clear();
+    progress.Pct = 0;
+    progress.Done = false;
+    progress.Error.clear();
+  }
+  std::string source = bundlePath(exePath);
+  if (source.empty()) {
+    fail(progress, "e_bundle|");
+    return std::nullopt;
+  }
+  progress.set("s_prep", 6);
+
+  hooks.quitAgent();
+  std::this_thread::sleep_for(platform.timings.quitWait);
+
+  progress.set("s_copy", 20);
+  auto destination = placeBundle(platform, source);
+  if (!destination) {
+    fail(progress, "e_copy|");
+    return std::nullopt;
+  }
+
+  progress.set("s_cfg", 62);
+  platform.runner.run({"xattr", "-dr", "com.apple.quarantine", *destination});
+  saveSite(dataDir());
+  savePreferences(opts);
+
+  progress.set("s_reg", 82);
+  setAutostart(*destination, option(opts, "autostart"));
+  platform.runner.run({platform.places.lsregister, "-f", *destination});
+  std::this_thread::sleep_for(platform.timings.registerWait);
+
+  progress.set("s_done", 100);
+  {
+    std::lock_guard lock(progress);
+    progress.Done = true;
+  }
+  return destination;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,34 @@
+#include "system/sys_lang.h"
+
+#include <re2/re2.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace mirvane {
+namespace {
+
+std::string lowerPrefix(std::string_view value) {
+  std::string prefix(value.substr(0, 2));
+  for (char& c : prefix)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return prefix;
+}
+
+}  // namespace
+
+std::string sysLang(ProcessRunner& runner) {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    // A one-letter value such as "C" names no language.
+    if (value && std::string_view(value).size() >= 2) return lowerPrefix(value);
+  }
+  auto languages = runner.capture({"defaults", "read", "-g", "AppleLanguages"});
+  if (!languages) return "en";
+  static const RE2 code(R"re("?([a-z]{2})[-_"])re");
+  std::string found;
+  if (RE2::PartialMatch(*languages, code, &found)) return found;
+  return "en";
+}
+
+}  // namespace mirvane

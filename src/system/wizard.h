@@ -1,0 +1,80 @@
+#pragma once
+// The setup wizard: serves the wizard page on a loopback port, shows it in an app
+// window, runs the page's actions, and ends the process once the page closes it or
+// has gone silent.
+#include <atomic>
+#include <boost/json/object.hpp>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/job.h"
+#include "core/options.h"
+#include "system/install.h"
+#include "system/platform.h"
+
+namespace mirvane {
+
+struct WizardHooks {
+  // Ends the process. In-process tests record the call instead.
+  std::function<void()> exit = [] { std::_Exit(0); };
+  InstallHooks install;
+};
+
+// Whether this run is a setup run: the program lies in an application bundle outside
+// both Applications folders (the system's and the one in the home directory), and
+// no argument is "--no-install".
+bool wantsWizard(const std::string& exePath, const std::vector<std::string>& args, const Places& places = {});
+
+// TMPDIR (or /tmp) joined with "mirvane-setup-ui": the wizard window's browser profile.
+std::string wizardProfileDir();
+
+// The state of one wizard run, shared by the watchdog, the server's handlers and the
+// action threads.
+class Wizard {
+ public:
+  Wizard(Platform& platform, std::string exePath, WizardHooks hooks = {});
+
+  // The info document: what the page needs to show its first view.
+  boost::json::object wizardInfo() const;
+  // Runs an action of the page: "open", "launch", "close" or "install".
+  void wizardAct(const std::string& action, const Options& opts);
+  // Waits a moment so the page sees its last answer, closes the window, ends.
+  void closeWizard();
+
+  // A sign of life of the page.
+  void touch();
+  // Ends the process once the page has been silent for too long.
+  void watchdog();
+
+  void setWindow(std::shared_ptr<StartedProcess> process);
+  std::string installedPath() const;
+  const std::shared_ptr<job>& progress() const { return job_; }
+
+ private:
+  void install(const Options& opts);
+  void launchInstalled();
+  void end();
+
+  Platform& platform_;
+  const std::string exePath_;
+  const WizardHooks hooks_;
+  const std::shared_ptr<job> job_ = std::make_shared<job>();
+  std::atomic<std::int64_t> lastSeen_;
+  std::atomic<bool> installing_ = false;
+  std::atomic<bool> ended_ = false;  // only ever seen when the exit hook returns
+
+  mutable std::mutex mu_;  // guards the two below
+  std::shared_ptr<StartedProcess> windowCmd_;
+  std::string installedPath_;
+};
+
+// Runs the wizard for the executable. Returns only when its server cannot start (or,
+// in tests, once the exit hook has returned).
+void wizard(Platform& platform, const std::string& exePath, WizardHooks hooks = {});
+
+}  // namespace mirvane

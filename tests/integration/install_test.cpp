@@ -1,0 +1,230 @@
+// The installation with the system folders re-rooted into a temporary folder: a
+// recording runner stands in for the macOS tools and copies through the project's
+// ditto stand-in.
+#include "system/install.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/prefs.h"
+#include "core/site.h"
+#include "support/recording_runner.h"
+#include "support/temp_dir.h"
+#include "system/posix_runner.h"
+
+namespace mirvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RecordingRunner;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+Timings quickTimings() {
+  Timings timings;
+  timings.quitWait = 1ms;
+  timings.registerWait = 1ms;
+  return timings;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeDirs(source + "/Contents/MacOS");
+    writeFile(exe, "new build");
+    writeFile(source + "/Contents/Info.plist", "<plist/>");
+    siteURL = "https://example.test";
+    runner.runResult = [this](const Argv& argv) -> std::optional<int> {
+      {
+        std::lock_guard lock(mu);
+        statusAtCall.push_back(lastElement(argv[0]) + " " + statusDocument(progress));
+      }
+      if (argv[0] != "ditto") return 0;
+      if (refused.count(parentPath(argv[2]))) return 1;
+      return PosixRunner().run({std::string(MIRVANE_STANDINS) + "/ditto", argv[1], argv[2]});
+    };
+  }
+  void TearDown() override { siteURL.clear(); }
+
+  std::optional<std::string> install(const Options& opts) {
+    return macInstall(platform, exe, opts, progress, hooks);
+  }
+
+  TempDir root;
+  // The home folder's name holds what XML and shells treat specially.
+  const std::string home = root / "Ann & <Bob>";
+  ScopedEnv homeEnv{"HOME", home};
+  const std::string apps = root / "Applications";
+  const std::string homeApps = home + "/Applications";
+  const std::string lsregister = root / "Support/lsregister";
+  std::string source = root / "Downloads/Mirvane-7.7.0.app";
+  std::string exe = source + "/Contents/MacOS/Mirvane";
+  const std::string launchAgent = home + "/Library/LaunchAgents/app.mirvane.desktop.plist";
+
+  RecordingRunner runner;
+  Platform platform{runner, {.applications = apps, .lsregister = lsregister}, quickTimings()};
+  job progress;
+  std::set<std::string> refused;  // folders the copy cannot write into
+
+  std::mutex mu;
+  std::vector<std::string> statusAtCall;  // the status document as each program starts
+  std::atomic<int> quits = 0;
+  InstallHooks hooks{[this] {
+    ++quits;
+    std::lock_guard lock(mu);
+    statusAtCall.push_back("quit " + statusDocument(progress));
+  }};
+};
+
+std::string status(const char* step, int pct, bool done = false, const char* error = "") {
+  return std::string("{\"step\":\"") + step + "\",\"pct\":" + std::to_string(pct) +
+         ",\"done\":" + (done ? "true" : "false") + ",\"error\":\"" + error + "\"}";
+}
+
+TEST_F(InstallTest, FreshInstallIntoTheSystemFolder) {
+  auto installed = install({{"games", true}});
+  const std::string destination = apps + "/Mirvane.app";
+  ASSERT_EQ(installed, destination);
+  EXPECT_EQ(readFile(destination + "/Contents/MacOS/Mirvane"), "new build");
+  EXPECT_EQ(runner.calls(), (std::vector<Argv>{{"ditto", source, destination},
+                                               {"xattr", "-dr", "com.apple.quarantine", destination},
+                                               {lsregister, "-f", destination}}));
+  EXPECT_EQ(statusAtCall, (std::vector<std::string>{"quit " + status("s_prep", 6), "ditto " + status("s_copy", 20),
+                                                    "xattr " + status("s_cfg", 62),
+                                                    "lsregister " + status("s_reg", 82)}));
+  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+  EXPECT_EQ(readFile(dataDir() + "/site.url"), "https://example.test\n");
+  EXPECT_FALSE(exists(launchAgent));
+}
+
+TEST_F(InstallTest, PollingReaderSeesEveryStepInOrder) {
+  platform.timings.quitWait = 40ms;
+  platform.timings.registerWait = 40ms;
+  auto slowRun = runner.runResult;
+  runner.runResult = [&](const Argv& argv) {
+    std::this_thread::sleep_for(20ms);
+    return slowRun(argv);
+  };
+  const std::vector<std::string> order = {status("", 0),        status("s_prep", 6),   status("s_copy", 20),
+                                          status("s_cfg", 62),  status("s_reg", 82),   status("s_done", 100),
+                                          status("s_done", 100, true)};
+  std::atomic<bool> finished = false;
+  std::vector<std::string> seen;
+  std::thread reader([&] {
+    while (!finished) {
+      std::string now = statusDocument(progress);
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+      std::this_thread::sleep_for(1ms);
+    }
+    seen.push_back(statusDocument(progress));
+  });
+  install({});
+  finished = true;
+  reader.join();
+
+  size_t next = 0;
+  for (const auto& document : seen) {
+    auto at = std::find(order.begin() + static_cast<long>(next), order.end(), document);
+    ASSERT_NE(at, order.end()) << "out of order or unknown: " << document;
+    next = static_cast<size_t>(at - order.begin());
+  }
+  for (const char* step : {"s_prep", "s_copy", "s_cfg", "s_reg"})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto& d) { return d.find(step) != d.npos; })) << step;
+  EXPECT_EQ(seen.back(), order.back());
+}
+
+TEST_F(InstallTest, ExistingCopyIsReplaced) {
+  makeDirs(apps + "/Mirvane.app/Contents/MacOS");
+  writeFile(apps + "/Mirvane.app/Contents/MacOS/Mirvane", "old build");
+  writeFile(apps + "/Mirvane.app/stale.txt", "from the old copy");
+  ASSERT_TRUE(install({}));
+  EXPECT_EQ(readFile(apps + "/Mirvane.app/Contents/MacOS/Mirvane"), "new build");
+  EXPECT_FALSE(exists(apps + "/Mirvane.app/stale.txt"));
+}
+
+TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
+  refused.insert(apps);
+  auto installed = install({{"autostart", true}, {"games", true}});
+  const std::string destination = homeApps + "/Mirvane.app";
+  ASSERT_EQ(installed, destination);
+  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+  EXPECT_EQ(runner.calls().at(1), (Argv{"ditto", source, destination}));
+  EXPECT_EQ(readFile(destination + "/Contents/MacOS/Mirvane"), "new build");
+
+  const std::string escapedHome = root.path() + "/Ann &amp; &lt;Bob&gt;";
+  EXPECT_EQ(readFile(launchAgent),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\"><dict><key>Label</key><string>app.mirvane.desktop</string>"
+            "<key>ProgramArguments</key><array><string>/usr/bin/open</string><string>-a</string><string>" +
+                escapedHome +
+                "/Applications/Mirvane.app</string><string>--args</string><string>--autostart</string></array>"
+                "<key>RunAtLoad</key><true/></dict></plist>\n");
+  struct stat st{};
+  ASSERT_EQ(stat(launchAgent.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  prefs saved = loadPrefs(dataDir());
+  EXPECT_TRUE(saved.Games);
+  EXPECT_TRUE(saved.Autostart);
+  EXPECT_EQ(saved.LastCheck, 0);
+  EXPECT_EQ(saved.Lang, "");
+}
+
+TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
+  refused = {apps, homeApps};
+  EXPECT_FALSE(install({{"autostart", true}}));
+  EXPECT_EQ(statusDocument(progress), status("s_copy", 20, false, "e_copy|"));
+  EXPECT_EQ(runner.calls().size(), 2u);
+  EXPECT_FALSE(exists(dataDir() + "/prefs.json"));
+  EXPECT_FALSE(exists(launchAgent));
+
+  refused.clear();
+  EXPECT_TRUE(install({}));
+  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+}
+
+TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {
+  exe = root / "Downloads/mirvane";
+  EXPECT_FALSE(install({}));
+  EXPECT_EQ(statusDocument(progress), status("", 0, false, "e_bundle|"));
+  EXPECT_TRUE(runner.calls().empty());
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(InstallTest, PreferencesMergeAndAutostartOffRemovesTheLaunchAgent) {
+  savePrefs(dataDir(), {.Games = true, .Autostart = true, .LastCheck = 1700000000, .Lang = "de"});
+  makeDirs(parentPath(launchAgent));
+  writeFile(launchAgent, "from an earlier install");
+  ASSERT_TRUE(install({{"games", false}}));
+  prefs saved = loadPrefs(dataDir());
+  EXPECT_FALSE(saved.Games);
+  EXPECT_FALSE(saved.Autostart);
+  EXPECT_EQ(saved.LastCheck, 1700000000);
+  EXPECT_EQ(saved.Lang, "de");
+  EXPECT_FALSE(exists(launchAgent));
+}
+
+TEST_F(InstallTest, NeverCopiesOntoTheRunningBundle) {
+  // The system folder leads, through a link, to the folder the program runs from.
+  ASSERT_EQ(symlink(parentPath(source).c_str(), apps.c_str()), 0);
+  source = root / "Downloads/Mirvane.app";
+  exe = source + "/Contents/MacOS/Mirvane";
+  makeDirs(parentPath(exe));
+  writeFile(exe, "running build");
+
+  EXPECT_FALSE(install({}));
+  EXPECT_EQ(statusDocument(progress), status("s_copy", 20, false, "e_copy|"));
+  EXPECT_EQ(readFile(exe), "running build");
+  EXPECT_TRUE(runner.calls().empty());
+}
+
+}  // namespace
+}  // namespace mirvane
