@@ -1,0 +1,176 @@
+// The install flow in the browser against the real program: options, the progress
+// view stepping through the installation, the done view and its buttons.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  recordPage, saveScreenshot, switchStates, textsOf, waitForInk,
+} from './support/browser.mjs';
+import { wizardSession } from './support/session.mjs';
+import { SITE } from './support/wizard.mjs';
+
+const CIRC = 439.8;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+test('install view, progress through the steps, done view, launch', async (t) => {
+  const { wizard, browser, context, origin } = await wizardSession(t, { dittoDelay: 1 });
+  await recordPage(context);
+  const actions = [];
+  context.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/api/do') actions.push(request.postDataJSON());
+  });
+  const page = await browser.open(wizard.address);
+  const en = await textsOf(page, 'en');
+
+  // The install view with the service's defaults and the platform's notice.
+  assert.equal(await page.textContent('#h1'), en.welcome);
+  assert.equal(await page.textContent('#ver'), en.version + ' 7.7.0');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'go');
+  assert.deepEqual(await page.$$eval('[data-o]', (rows) => rows.map((row) => row.textContent)),
+    [en.o_auto, en.o_games, en.o_launch]);
+  assert.deepEqual(await switchStates(page), {
+    autostart: { on: false, aria: 'false' }, games: { on: true, aria: 'true' }, launch: { on: true, aria: 'true' },
+  });
+  assert.equal(await page.textContent('.note'), en.mac_move);
+  assert.equal(await page.textContent('.legal'), en.legal.replace('{terms}', en.terms));
+  assert.equal(await page.textContent('#terms'), en.terms);
+  await saveScreenshot(page, 'install');
+
+  // Autostart on, and launch off so that the done view stays.
+  await page.click('[data-o="autostart"]');
+  await page.click('[data-o="launch"]');
+  await page.click('#go');
+
+  // The progress view, empty at first.
+  assert.equal(await page.$eval('#bar', (bar) => bar.style.strokeDasharray), String(CIRC));
+  assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), true);
+  assert.deepEqual(await page.$$eval('[data-k]', (items) => items.map((item) => item.dataset.k)),
+    ['s_prep', 's_copy', 's_cfg', 's_reg']);
+  await page.waitForFunction((text) => document.getElementById('st').textContent === text, en.s_copy);
+  await sleep(400);
+  await saveScreenshot(page, 'progress');
+
+  await page.locator('#la').waitFor({ timeout: 20000 });
+  const log = await page.evaluate(() => window.progressLog);
+  assert.deepEqual(log[0], { offset: CIRC, pc: '0', st: en.installing, marks: ['', '', '', ''] });
+
+  assert.deepEqual(actions[0], {
+    action: 'install', opts: { autostart: true, desktop: false, games: true, launch: false, startmenu: false },
+  });
+  for (const entry of log) {
+    const pct = Number(entry.pc);
+    assert.ok(Math.abs(entry.offset - CIRC * (1 - Math.min(100, pct) / 100)) < 0.011, JSON.stringify(entry));
+  }
+  // The status line walks the steps in order; the copy, slowed down, cannot be missed.
+  const order = ['installing', 's_prep', 's_copy', 's_cfg', 's_reg', 's_done'].map((key) => en[key]);
+  const seen = log.map((entry) => entry.st).filter((st, i, all) => st !== all[i - 1]);
+  const positions = seen.map((st) => order.indexOf(st));
+  assert.ok(positions.every((p, i) => p >= 0 && (i === 0 || p > positions[i - 1])), seen.join(' / '));
+  assert.ok(seen.includes(en.s_prep) && seen.includes(en.s_copy), seen.join(' / '));
+  assert.deepEqual(log.find((entry) => entry.st === en.s_copy).marks, ['ok', 'now', '', '']);
+  const last = log.at(-1);
+  assert.deepEqual([last.pc, last.st, last.marks], ['100', en.s_done, ['ok', 'ok', 'ok', 'ok']]);
+
+  // The done view; the progress timer has stopped, the slow heartbeat goes on.
+  assert.equal(await page.textContent('.end h2'), en.ready);
+  assert.equal(await page.textContent('.end .txt'), en.ready_sub);
+  assert.equal(await page.textContent('#la'), en.launch);
+  assert.equal(await page.textContent('#cl'), en.close);
+  assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
+  await waitForInk(page, true);
+  await saveScreenshot(page, 'done');
+  const doneViewAt = await page.evaluate(() => window.doneViewAt);
+  await page.waitForFunction((at) => performance.now() > at + 1900, doneViewAt);
+  const later = await page.evaluate((at) => window.calls.filter(
+    (call) => call.path === '/api/status' && call.at > at && call.at <= at + 1900).length, doneViewAt);
+  assert.ok(later <= 1, `${later} status calls within 1.9 s of the done view`);
+
+  // A language change draws the done view afresh and plays the burst again.
+  await waitForInk(page, false);
+  await page.selectOption('#lang', 'de');
+  const de = await textsOf(page, 'de');
+  assert.equal(await page.textContent('.end h2'), de.ready);
+  await waitForInk(page, true);
+
+  // Launch: the button says so at once, and the service opens the installed copy and ends.
+  await page.click('#la');
+  assert.equal(await page.textContent('#la'), de.opening);
+  assert.equal(await page.$eval('#la', (button) => button.disabled), true);
+  assert.deepEqual(await wizard.exited, { code: 0, signal: null });
+  assert.deepEqual(actions.at(-1), { action: 'launch' });
+  assert.ok((await wizard.calls()).some((call) =>
+    call.join(' ') === `open -n ${wizard.home}/Applications/Mirvane.app`));
+  browser.assertClean(origin);
+});
+
+test('the done view waits 450 ms after the status reports done, and the burst follows the rules', async (t) => {
+  const { wizard, browser, context, origin } = await wizardSession(t);
+  await recordPage(context);
+  const page = await browser.open(wizard.address);
+  await page.click('[data-o="launch"]');
+  await page.click('#go');
+  await page.locator('#la').waitFor({ timeout: 20000 });
+  // Both moments are taken inside the page: the first answer that says done, and the
+  // first appearance of the done view.
+  const [answerAt, viewAt] = await page.evaluate(() => [
+    window.calls.find((call) => call.answer?.done === true).answeredAt, window.doneViewAt]);
+  assert.ok(viewAt - answerAt >= 440, `${viewAt - answerAt} ms`);
+
+  const canvas = await page.$eval('#conf', (c) => [c.width, c.height, getComputedStyle(c).pointerEvents]);
+  assert.deepEqual(canvas, [880, 600, 'none']);
+  // 110 frames, then a clean canvas.
+  await waitForInk(page, true);
+  await waitForInk(page, false);
+  browser.assertClean(origin);
+});
+
+test('option switches answer clicks, Space and Enter, and nothing else', async (t) => {
+  const { wizard, browser, context, origin } = await wizardSession(t);
+  const page = await browser.open(wizard.address);
+  await page.evaluate(() => {
+    window.prevented = [];
+    document.addEventListener('keydown', (event) => window.prevented.push(event.defaultPrevented));
+  });
+  const state = async (name) => (await switchStates(page))[name];
+  const row = '[data-o="autostart"]';
+  assert.equal(await page.$eval(row, (el) => [el.getAttribute('role'), el.tabIndex].join()), 'switch,0');
+
+  const cases = [
+    // action, expected "on" afterwards, key default prevented
+    [() => page.click(`${row} .lbl`), true],
+    [() => page.click(`${row} .tile`), false],
+    [() => page.press(row, 'Space'), true, true],
+    [() => page.press(row, 'Enter'), false, true],
+    [() => page.press(row, 'a'), false, false],
+    [() => page.press(row, 'ArrowDown'), false, false],
+  ];
+  for (const [act, on, prevented] of cases) {
+    await page.evaluate(() => { window.prevented = []; });
+    await act();
+    assert.deepEqual(await state('autostart'), { on, aria: String(on) });
+    if (prevented !== undefined) assert.deepEqual(await page.evaluate(() => window.prevented), [prevented]);
+  }
+  assert.deepEqual(await page.evaluate(() => [window.scrollY, document.scrollingElement.scrollTop]), [0, 0]);
+
+  // Tab reaches every row, in order, before the button.
+  await page.focus('#lang');
+  const order = [];
+  for (let i = 0; i < 5; i += 1) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.dataset.o || document.activeElement.id));
+  }
+  assert.deepEqual(order, ['autostart', 'games', 'launch', 'go', 'terms']);
+  browser.assertClean(origin);
+});
+
+test("the terms link opens the site's legal page in a new window", async (t) => {
+  const { wizard, browser, context, origin } = await wizardSession(t);
+  const page = await browser.open(wizard.address);
+  assert.equal(await page.$eval('#terms', (link) => link.href), `${SITE}/legal#kosullar`);
+  const [request] = await Promise.all([
+    context.waitForEvent('request', (r) => r.url().startsWith(SITE)),
+    page.click('#terms'),
+  ]);
+  assert.equal(request.url(), `${SITE}/legal`);
+  assert.equal(page.url(), wizard.address);
+  browser.assertClean(origin);
+});

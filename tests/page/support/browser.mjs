@@ -1,0 +1,131 @@
+// Debian's chromium driven by playwright-core, with a profile of its own for every
+// browser, and a record of what each page asked for and what went wrong in it.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--no-first-run', '--disable-quic',
+];
+
+export const WINDOW = { width: 880, height: 600 };
+
+// Options: viewport, locale, reducedMotion, as playwright takes them.
+export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' } = {}) {
+  const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ARGS,
+    viewport,
+    locale,
+    reducedMotion,
+  });
+  const opener = context.pages()[0] ?? (await context.newPage());
+  const requestsOf = new Map();
+  const wizardPages = new Set();
+  const errors = [];
+  context.on('page', (page) => {
+    const requests = [];
+    requestsOf.set(page, requests);
+    page.on('request', (request) => requests.push(request.url()));
+  });
+  context.on('weberror', (error) => errors.push(error.error().message));
+  return {
+    context,
+    // Opens the wizard's page and waits for its first view. A script opens it, so that
+    // its own script may close it, as it may close the wizard's app window.
+    async open(address) {
+      const [page] = await Promise.all([
+        context.waitForEvent('page'),
+        opener.evaluate((url) => { window.open(url); }, address),
+      ]);
+      wizardPages.add(page);
+      await page.locator('#card .view').waitFor();
+      return page;
+    },
+    // The page must neither fail nor reach for anything outside the program.
+    assertClean(origin) {
+      assert.deepEqual(errors, []);
+      const requests = [...wizardPages].flatMap((page) => requestsOf.get(page));
+      assert.deepEqual(requests.filter((url) => !url.startsWith(origin + '/')), []);
+    },
+    async close() {
+      await context.close();
+      await fs.rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Records, from inside every wizard page of the context, what the page did and when
+// (performance.now() times):
+//   progressLog  each distinct state of the progress view: ring, number, status line, marks
+//   calls        each call to the service: its path, when it was sent, and its answer
+//   doneViewAt   when the done view first appeared
+export async function recordPage(context) {
+  await context.addInitScript(() => {
+    if (location.protocol !== 'http:') return;
+    window.progressLog = [];
+    window.calls = [];
+    const pageFetch = window.fetch;
+    window.fetch = async (...args) => {
+      const call = { path: new URL(String(args[0]), location.href).pathname, at: performance.now() };
+      window.calls.push(call);
+      const response = await pageFetch(...args);
+      response.clone().json().then((body) => {
+        call.answer = body;
+        call.answeredAt = performance.now();
+      }, () => {});
+      return response;
+    };
+    const snapshot = () => {
+      if (!window.doneViewAt && document.getElementById('la')) window.doneViewAt = performance.now();
+      const bar = document.getElementById('bar');
+      if (!bar) return;
+      const entry = {
+        offset: Math.round(parseFloat(bar.style.strokeDashoffset) * 100) / 100,
+        pc: document.getElementById('pc').textContent,
+        st: document.getElementById('st').textContent,
+        marks: [...document.querySelectorAll('[data-k]')].map(
+          (item) => (item.classList.contains('ok') ? 'ok' : item.classList.contains('now') ? 'now' : '')),
+      };
+      const last = window.progressLog.at(-1);
+      if (!last || JSON.stringify(last) !== JSON.stringify(entry)) window.progressLog.push(entry);
+    };
+    new MutationObserver(snapshot).observe(document, {
+      subtree: true, childList: true, characterData: true, attributes: true,
+    });
+  });
+}
+
+export function textsOf(page, code) {
+  return page.evaluate((lang) => strings(lang), code);
+}
+
+export async function switchStates(page) {
+  return page.$$eval('[data-o]', (rows) => Object.fromEntries(
+    rows.map((row) => [row.dataset.o, { on: row.classList.contains('on'), aria: row.getAttribute('aria-checked') }])));
+}
+
+export async function saveScreenshot(page, name) {
+  const dir = process.env.MIRVANE_SCREENSHOTS;
+  if (!dir) return;
+  await fs.mkdir(dir, { recursive: true });
+  await page.screenshot({ path: path.join(dir, name + '.png') });
+}
+
+// Whether the confetti canvas is drawn on (true) or clean (false). Polled rather than
+// run on every frame, so that looking does not slow the animation down.
+const INK_IS = (wanted) => {
+  const canvas = document.getElementById('conf');
+  if (!canvas.width || !canvas.height) return wanted === false;
+  const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+  return new Uint32Array(image.data.buffer).some((pixel) => pixel !== 0) === wanted;
+};
+
+export function waitForInk(page, ink, timeout = 30000) {
+  return page.waitForFunction(INK_IS, ink, { polling: 200, timeout });
+}

@@ -1,0 +1,431 @@
+// The setup wizard page: reads the info document, shows the options, runs the
+// installation while following its progress, and reports the outcome.
+// Every text reaches the document through textContent, never as markup.
+(() => {
+  'use strict';
+
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+  const CIRC = 439.8; // 2π·70, the ring's circumference
+  const POLL_MS = 300;
+  const HEARTBEAT_MS = 2000;
+  const DONE_DELAY_MS = 450;
+  const RTL = new Set(['ar', 'fa', 'ur']);
+  const SWITCHES = [['autostart', 'o_auto'], ['games', 'o_games'], ['launch', 'o_launch']];
+  const STEPS = ['s_prep', 's_copy', 's_cfg', 's_reg'];
+  const CONFETTI_COLOURS = ['#ffffff', '#d4d4da', '#8e8e98', '#f4f4f5'];
+  const CONFETTI_FRAMES = 110;
+
+  // Line icons on a 24-unit grid, one path per stroke group.
+  const ICON = {
+    autostart: ['M12 3v8', 'M16.95 8.05A7 7 0 1 1 7.05 8.05'],
+    games: [
+      'M7.5 7h9a4.5 4.5 0 0 1 4.5 4.5v2.2a3.3 3.3 0 0 1-5.9 2L14.3 15H9.7l-.8.7a3.3 3.3 0 0 1-5.9-2v-2.2A4.5 4.5 0 0 1 7.5 7z',
+      'M8 9.8v3.4M6.3 11.5h3.4', 'M15.5 10.6h.01M17.6 12.4h.01',
+    ],
+    launch: ['M5 12h14', 'M13 6l6 6-6 6'],
+    voice: ['M12 3a3 3 0 0 1 3 3v5a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3z', 'M5.5 11a6.5 6.5 0 0 0 13 0', 'M12 17.5V21M9 21h6'],
+    film: [
+      'M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z',
+      'M8 4v16M16 4v16', 'M4 8h4M4 12h4M4 16h4M16 8h4M16 12h4M16 16h4',
+    ],
+    chess: [
+      'M12 2.5v4M10 4.5h4',
+      'M7 11c0-2.2 2.2-3.5 5-3.5s5 1.3 5 3.5c0 1.9-1.5 3.2-2 6H9c-.5-2.8-2-4.1-2-6z',
+      'M8 17.5h8M6.5 20.5h11',
+    ],
+    tick: ['M5 12.5l4.5 4.5L19 7.5'],
+    cross: ['M6.5 6.5l11 11M17.5 6.5l-11 11'],
+  };
+
+  const params = new URLSearchParams(location.search);
+  const token = params.get('t') || '';
+  let mode = params.get('mode') || 'install';
+  let I = {};
+  let S = {};
+  let lang = 'en';
+  let opts = {};
+  let poll = 0;
+  let prevStep = '';
+  let burst = 0;
+
+  const $ = (id) => document.getElementById(id);
+  const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+  const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+  const known = (code) => typeof code === 'string' && hasOwn(L, code);
+  const text = (key) => (hasOwn(S, key) ? S[key] : '');
+
+  function el(tag, props, ...children) {
+    const node = document.createElement(tag);
+    Object.assign(node, props);
+    node.append(...children);
+    return node;
+  }
+
+  function icon(name, className) {
+    const svg = document.createElementNS(SVG_NS, 'svg');
+    svg.setAttribute('viewBox', '0 0 24 24');
+    svg.setAttribute('aria-hidden', 'true');
+    if (className) svg.setAttribute('class', className);
+    for (const d of ICON[name]) {
+      const path = document.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', d);
+      path.setAttribute('pathLength', '1');
+      svg.append(path);
+    }
+    return svg;
+  }
+
+  async function api(name, body) {
+    const url = '/api/' + name + '?t=' + encodeURIComponent(token);
+    const init = body === undefined
+      ? {}
+      : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) };
+    const res = await fetch(url, init);
+    return res.json();
+  }
+
+  const quietly = (promise) => promise.catch(() => {});
+
+  // ---- Language ----
+
+  function storedLang() {
+    try {
+      return localStorage.getItem('mv_lang');
+    } catch {
+      return null;
+    }
+  }
+
+  function initialLang() {
+    const stored = storedLang();
+    if (known(stored)) return stored;
+    const source = [I.lang, navigator.language, 'en'].find((v) => typeof v === 'string' && v !== '');
+    const code = source.slice(0, 2).toLowerCase();
+    return known(code) ? code : 'en';
+  }
+
+  function fillSelector(chosen) {
+    const select = $('lang');
+    for (const code of Object.keys(L)) {
+      select.append(el('option', { value: code, textContent: LANG_NAMES[code] || code }));
+    }
+    select.value = known(chosen) ? chosen : 'en';
+    select.addEventListener('change', () => setLang(select.value));
+  }
+
+  function setLang(code) {
+    lang = known(code) ? code : 'en';
+    S = strings(lang);
+    document.documentElement.lang = lang;
+    document.documentElement.dir = RTL.has(lang) ? 'rtl' : 'ltr';
+    try {
+      localStorage.setItem('mv_lang', lang);
+    } catch {
+      // Storage may be unavailable; the choice then lasts only for this page.
+    }
+    renderHero();
+    render();
+  }
+
+  // ---- Hero ----
+
+  function renderHero() {
+    $('h1').textContent = text('welcome');
+    $('sub').textContent = text('sub');
+    const chips = (isObject(FEAT) && FEAT[lang]) || FEAT.en;
+    $('feats').replaceChildren(
+      ...['voice', 'film', 'chess'].map((name, i) => el('span', { className: 'chip' }, icon(name, 'ico'), chips[i])));
+    $('ver').textContent = text('version') + ' ' + (I.version == null ? '' : String(I.version));
+  }
+
+  // ---- Card ----
+
+  function render() {
+    $('logo').classList.toggle('busy', mode === 'run');
+    const card = $('card');
+    const view = VIEWS[mode];
+    card.replaceChildren(...(view ? [view()] : []));
+    const terms = $('terms');
+    if (terms) terms.addEventListener('click', openTerms);
+    card.classList.remove('fade');
+    void card.offsetWidth; // restart the fade-in animation
+    card.classList.add('fade');
+    if (mode === 'install') $('go').focus();
+    if (mode === 'done') confetti();
+  }
+
+  // The site address comes from the service; only a web address may become a window.
+  function termsAddress() {
+    if (typeof I.site !== 'string' || I.site === '') return '';
+    try {
+      const url = new URL(I.site + '/legal#kosullar');
+      return url.protocol === 'http:' || url.protocol === 'https:' ? url.href : '';
+    } catch {
+      return '';
+    }
+  }
+
+  function openTerms(event) {
+    event.preventDefault();
+    const address = termsAddress();
+    if (address) window.open(address, '_blank', 'noopener,noreferrer');
+  }
+
+  function installView() {
+    const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text('install') });
+    go.addEventListener('click', start);
+    return el('div', { className: 'view install' },
+      ...SWITCHES.map(([name, key]) => switchRow(name, key)),
+      ...(I.platform === 'mac' ? [el('div', { className: 'note', textContent: text('mac_move') })] : []),
+      el('div', { className: 'grow' }),
+      go,
+      legalLine());
+  }
+
+  function switchRow(name, key) {
+    const label = el('span', { className: 'lbl', id: 'lbl-' + name, textContent: text(key) });
+    const row = el('div', { className: 'opt', tabIndex: 0 },
+      el('span', { className: 'tile' }, icon(name, 'ico')),
+      label,
+      el('span', { className: 'sw' }, el('span', { className: 'knob' })));
+    row.dataset.o = name;
+    row.setAttribute('role', 'switch');
+    row.setAttribute('aria-labelledby', label.id);
+    const show = () => {
+      row.classList.toggle('on', opts[name] === true);
+      row.setAttribute('aria-checked', String(opts[name] === true));
+    };
+    const flip = () => {
+      opts[name] = opts[name] !== true;
+      show();
+    };
+    row.addEventListener('click', flip);
+    row.addEventListener('keydown', (event) => {
+      if (event.key !== ' ' && event.key !== 'Enter') return;
+      event.preventDefault();
+      flip();
+    });
+    show();
+    return row;
+  }
+
+  function legalLine() {
+    const sentence = text('legal');
+    const at = sentence.indexOf('{terms}');
+    if (at < 0) return el('p', { className: 'legal', textContent: sentence });
+    const link = el('a', { id: 'terms', textContent: text('terms') });
+    const address = termsAddress();
+    if (address) link.href = address;
+    return el('p', { className: 'legal' },
+      sentence.slice(0, at), link, sentence.slice(at + '{terms}'.length));
+  }
+
+  function progressView() {
+    const ring = document.createElementNS(SVG_NS, 'svg');
+    ring.setAttribute('viewBox', '0 0 160 160');
+    ring.setAttribute('aria-hidden', 'true');
+    for (const cls of ['track', 'arc']) {
+      const circle = document.createElementNS(SVG_NS, 'circle');
+      circle.setAttribute('class', cls);
+      circle.setAttribute('cx', '80');
+      circle.setAttribute('cy', '80');
+      circle.setAttribute('r', '70');
+      ring.append(circle);
+    }
+    const bar = ring.lastChild;
+    bar.id = 'bar';
+    bar.setAttribute('transform', 'rotate(-90 80 80)'); // start at the top, fill clockwise
+    bar.style.strokeDasharray = String(CIRC);
+    bar.style.strokeDashoffset = String(CIRC);
+    const steps = STEPS.map((key) => {
+      const item = el('li', {}, el('span', { className: 'mk' }, icon('tick')), el('span', { textContent: text(key) }));
+      item.dataset.k = key;
+      return item;
+    });
+    return el('div', { className: 'view run' },
+      el('div', { className: 'ring' }, ring,
+        el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
+      el('div', { id: 'st', textContent: text('installing') }),
+      el('ul', { className: 'steps' }, ...steps));
+  }
+
+  function endView(sealClass, mark, heading, ...rest) {
+    return el('div', { className: 'view end' },
+      el('div', { className: 'mid' },
+        el('div', { className: 'seal ' + sealClass }, icon(mark)),
+        el('h2', { textContent: text(heading) }),
+        ...rest));
+  }
+
+  function closeButton() {
+    const button = el('button', { id: 'cl', type: 'button', className: 'btn ghost', textContent: text('close') });
+    button.addEventListener('click', () => {
+      const shut = () => window.close();
+      api('do', { action: 'close' }).then(shut, shut);
+    });
+    return button;
+  }
+
+  function doneView() {
+    const launch = el('button', { id: 'la', type: 'button', className: 'btn', textContent: text('launch') });
+    launch.addEventListener('click', () => {
+      launch.textContent = text('opening');
+      launch.disabled = true; // a second click would start a second copy
+      quietly(api('do', { action: 'launch' }));
+    });
+    const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text('ready_sub') }));
+    view.append(el('div', { className: 'acts' }, launch, closeButton()));
+    return view;
+  }
+
+  function errorView() {
+    const [key = '', detail = ''] = (typeof I.error === 'string' ? I.error : '').split('|');
+    const retry = el('button', { id: 're', type: 'button', className: 'btn', textContent: text('retry') });
+    retry.addEventListener('click', () => {
+      mode = 'install';
+      render();
+    });
+    const view = endView('bad', 'cross', 'err',
+      el('p', { className: 'txt', textContent: text(key) }),
+      ...(detail ? [el('div', { className: 'detail', dir: 'ltr', textContent: detail })] : []));
+    view.append(el('div', { className: 'acts' }, retry, closeButton()));
+    return view;
+  }
+
+  const VIEWS = { install: installView, run: progressView, done: doneView, error: errorView };
+
+  // ---- Installation ----
+
+  function start() {
+    mode = 'run';
+    prevStep = '';
+    render();
+    quietly(api('do', { action: 'install', opts: { ...opts } }));
+    clearInterval(poll);
+    const timer = setInterval(() => followProgress(timer), POLL_MS);
+    poll = timer;
+  }
+
+  function stopProgress() {
+    clearInterval(poll);
+    poll = 0;
+  }
+
+  async function followProgress(timer) {
+    let status;
+    try {
+      status = await api('status');
+    } catch {
+      return;
+    }
+    // Calls overlap: an answer that arrives after its timer was stopped must not
+    // move the page a second time to the done or error view.
+    if (timer !== poll || !isObject(status)) return;
+    const pct = Number(status.pct) || 0;
+    const bar = $('bar');
+    if (bar) bar.style.strokeDashoffset = String(CIRC * (1 - Math.min(100, pct) / 100));
+    const pc = $('pc');
+    if (pc) pc.textContent = String(Math.round(pct));
+    const step = typeof status.step === 'string' ? status.step : '';
+    if (step !== '' && step !== prevStep) {
+      prevStep = step;
+      const st = $('st');
+      if (st && text(step)) st.textContent = text(step);
+      markSteps(step);
+    }
+    if (typeof status.error === 'string' && status.error !== '') {
+      stopProgress();
+      I.error = status.error;
+      mode = 'error';
+      render();
+    } else if (status.done === true) {
+      stopProgress();
+      markSteps('');
+      setTimeout(() => {
+        mode = 'done';
+        renderHero();
+        render();
+      }, DONE_DELAY_MS);
+    }
+  }
+
+  // The current step is marked "now", those before it "ok"; a step outside the
+  // list (the final one) marks them all passed.
+  function markSteps(step) {
+    const items = [...$('card').querySelectorAll('[data-k]')];
+    const at = items.findIndex((item) => item.dataset.k === step);
+    items.forEach((item, i) => {
+      item.classList.toggle('ok', at < 0 || i < at);
+      item.classList.toggle('now', i === at);
+    });
+  }
+
+  // ---- Confetti ----
+
+  function confetti() {
+    const canvas = $('conf');
+    const W = window.innerWidth;
+    const H = window.innerHeight;
+    canvas.width = W;
+    canvas.height = H;
+    const g = canvas.getContext('2d');
+    const r = Math.random;
+    const pieces = Array.from({ length: 90 }, () => ({
+      x: W * (0.55 + 0.3 * r()),
+      y: 0.35 * H,
+      vx: 9 * (r() - 0.5),
+      vy: -9 * r() - 3,
+      s: 3 + 6 * r(),
+      colour: CONFETTI_COLOURS[Math.floor(4 * r())],
+      angle: 6 * r(),
+      spin: 0.1 + 0.3 * r(),
+    }));
+    let t = 0;
+    const frame = () => {
+      g.clearRect(0, 0, W, H);
+      g.globalAlpha = Math.max(0, 1 - t / CONFETTI_FRAMES);
+      for (const p of pieces) {
+        p.vy += 0.28;
+        p.x += p.vx;
+        p.y += p.vy;
+        p.angle += p.spin;
+        g.save();
+        g.translate(p.x, p.y);
+        g.rotate(p.angle);
+        g.fillStyle = p.colour;
+        g.fillRect(-p.s / 2, -p.s / 4, p.s, p.s / 2);
+        g.restore();
+      }
+      t += 1;
+      if (t < CONFETTI_FRAMES) burst = requestAnimationFrame(frame);
+      else g.clearRect(0, 0, W, H);
+    };
+    // A new burst replaces one still in flight rather than fighting over the canvas.
+    cancelAnimationFrame(burst);
+    burst = requestAnimationFrame(frame);
+  }
+
+  // ---- Start-up ----
+
+  function onInfo(doc) {
+    I = isObject(doc) ? doc : {};
+    opts = isObject(I.defaults) ? { ...I.defaults } : {};
+    if (mode === 'install' && typeof I.mode === 'string' && I.mode !== '') mode = I.mode;
+    const chosen = initialLang();
+    fillSelector(chosen);
+    setLang(chosen);
+  }
+
+  function onInfoFailed() {
+    S = strings('en');
+    I = { error: 'e_dir|' };
+    mode = 'error';
+    render();
+  }
+
+  api('info').then(onInfo, onInfoFailed);
+  setInterval(() => {
+    if (mode !== 'run') quietly(api('status'));
+  }, HEARTBEAT_MS);
+  document.addEventListener('contextmenu', (event) => event.preventDefault());
+})();
