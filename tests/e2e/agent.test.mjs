@@ -123,13 +123,17 @@ test('with the agent port held by a silent listener the launch opens its window 
     const listener = await silentListener();
     t.after(() => listener.close());
 
+    const started = Date.now();
     const run = await box.start(exe, ['mirvane://i/HELD']);
     const { code } = await run.exit(20_000);
+    // The hand-off waits out its 2 s time-out before it tries the port itself.
+    const seconds = (Date.now() - started) / 1000;
     // The window is started without waiting for it, so it may log after the exit.
     await box.waitForWindows(1);
     await sleep(1_000);
 
     assert.equal(code, 0);
+    assert.ok(seconds >= 1.9 && seconds < 10, `ended after ${seconds} s`);
     assert.deepEqual(windowAddresses(box), [`${SITE}/i/HELD`]);
   });
 

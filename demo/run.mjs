@@ -1,0 +1,135 @@
+// Shows the whole product on this machine: the demo site, a bundle downloaded into a
+// temporary home, the setup wizard, the installation into that home's Applications
+// folder, and the installed copy as the resident agent that the site's page asks which
+// game is being played. Everything lives in one temporary folder that is removed at
+// the end; the macOS programs are the project's stand-ins.
+//
+// With a display, the wizard and the site open in chromium app windows and the demo
+// runs until Ctrl-C. Without one, a headless chromium clicks through the wizard and
+// reads the site's page, and the demo reports each step and ends.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fsp from 'node:fs/promises';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import {
+  Run, Sandbox, agentAnswers, appAddress, request, sleep, waitFor, windowAddress,
+} from '../tests/support/harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
+const GAME = 'terraria';
+
+function say(text) {
+  console.log(`demo: ${text}`);
+}
+
+async function startSite() {
+  const server = spawn(process.execPath, [path.join(here, 'site-server.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const [address] = await once(readline.createInterface({ input: server.stdout }), 'line');
+  return { server, address };
+}
+
+// A process whose name the detector knows, standing in for a game the user plays.
+async function startGame(box) {
+  const exe = path.join(box.root, 'games', GAME);
+  await fsp.mkdir(path.dirname(exe), { recursive: true });
+  await fsp.copyFile('/bin/sleep', exe);
+  await fsp.chmod(exe, 0o755);
+  const child = spawn(exe, ['3600'], { cwd: box.root, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  box.runs.push(new Run(child, GAME));
+}
+
+// What a chromium window started by the stand-ins needs to reach the display.
+function displayEnv() {
+  const names = ['DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_RUNTIME_DIR'];
+  const env = Object.fromEntries(names.filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
+  return { ...env, MIRVANE_STANDIN_CHROMIUM: '1' };
+}
+
+async function windowWith(box, address) {
+  const calls = await waitFor(() => box.windowCalls().filter((call) => windowAddress(call).startsWith(address)).at(-1),
+    { timeout: 20_000, what: `an app window on ${address}` });
+  return windowAddress(calls);
+}
+
+async function currentGame() {
+  const answer = await request({ path: '/game', timeout: 2_000 });
+  return JSON.parse(answer.body).key;
+}
+
+// Clicks through the wizard in a headless chromium and reports what it shows.
+async function walkWizard(browser, address) {
+  const page = await browser.newPage({ viewport: { width: 880, height: 600 } });
+  await page.goto(address);
+  await page.locator('#go').waitFor();
+  say(`the wizard shows "${await page.locator('#h1').textContent()}"; clicking Install`);
+  await page.click('#go');
+  let last = '';
+  await waitFor(async () => {
+    const status = await page.locator('#st').textContent().catch(() => null);
+    const percent = await page.locator('#pc').textContent().catch(() => null);
+    if (status && `${percent} ${status}` !== last) say(`  ${(last = `${percent} ${status}`)}`);
+    return page.isClosed() || (await page.locator('#la').count()) > 0;
+  }, { timeout: 30_000, interval: 50, what: 'the done view' });
+  say('installed; the wizard starts the installed copy and ends');
+}
+
+async function showSitePage(browser, address) {
+  const page = await browser.newPage();
+  await page.goto(address);
+  const text = await waitFor(async () => {
+    const game = await page.locator('#game').textContent();
+    return game === GAME && game;
+  }, { timeout: 30_000, interval: 500, what: `the site's page to show ${GAME}` });
+  say(`the site's app page (${address}) shows: now playing ${text}`);
+}
+
+async function main() {
+  if (await agentAnswers()) throw new Error('an agent already answers on 127.0.0.1:47219; end it first');
+  const { server, address: site } = await startSite();
+  const box = await Sandbox.create();
+  const finish = async () => {
+    await box.cleanup();
+    server.kill();
+  };
+  process.once('SIGINT', () => finish().then(() => process.exit(0)));
+  try {
+    say(`the demo site runs at ${site}; a temporary home is at ${box.home}`);
+    await box.installBrowser('Google Chrome');
+    const { exe } = await box.layBundle({ site: `${site}\n` });
+    await startGame(box);
+    say(`starting ${path.relative(box.root, exe)}, as a user would after a download`);
+    await box.start(exe, [], { env: display ? displayEnv() : {} });
+    const wizard = await windowWith(box, 'http://127.0.0.1:');
+    say(`the setup wizard is at ${wizard}`);
+
+    if (display) {
+      say('it is open in a chromium window: click Install; the site opens when it is done. Ctrl-C ends the demo.');
+      await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the installed copy to answer' });
+      say(`the installed copy is the resident agent; it reports the game "${await currentGame()}"`);
+      await new Promise(() => {});
+    }
+
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+    try {
+      await walkWizard(browser, wizard);
+      await waitFor(agentAnswers, { timeout: 20_000, what: 'the installed copy to answer on 127.0.0.1:47219' });
+      say(`the installed copy in ${path.relative(box.root, box.applications)} is the resident agent on 127.0.0.1:47219`);
+      await showSitePage(browser, await windowWith(box, appAddress(site)));
+    } finally {
+      await browser.close();
+    }
+    say('done; everything it made is removed again');
+  } finally {
+    await finish();
+  }
+}
+
+main().catch((error) => {
+  console.error(`demo: ${error.message}`);
+  process.exit(1);
+});
