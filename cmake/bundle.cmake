@@ -1,7 +1,27 @@
 # Lays out Mirvane.app beside the build: Contents/MacOS/Mirvane, Info.plist and,
 # when a site address was given, Contents/Resources/site.url. On macOS CMake's bundle
-# support does the same for the shipped build.
+# support builds it; elsewhere the same layout is copied together after the build, so
+# that the tests start the program from a bundle as a user would.
 set(MIRVANE_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Mirvane.app)
+
+if(APPLE)
+  # Configured here, so that CMake's own pass over the template finds nothing to replace.
+  set(MIRVANE_STAGING_DIR ${CMAKE_BINARY_DIR}/bundle)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${MIRVANE_STAGING_DIR}/Info.plist @ONLY)
+  set_target_properties(mirvane PROPERTIES
+    MACOSX_BUNDLE TRUE
+    OUTPUT_NAME Mirvane
+    MACOSX_BUNDLE_INFO_PLIST ${MIRVANE_STAGING_DIR}/Info.plist)
+  if(MIRVANE_SITE_URL)
+    file(WRITE ${MIRVANE_STAGING_DIR}/site.url "${MIRVANE_SITE_URL}\n")
+    target_sources(mirvane PRIVATE ${MIRVANE_STAGING_DIR}/site.url)
+    set_source_files_properties(${MIRVANE_STAGING_DIR}/site.url PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
+  else()
+    file(REMOVE ${MIRVANE_BUNDLE_DIR}/Contents/Resources/site.url)
+  endif()
+  return()
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${MIRVANE_BUNDLE_DIR}/Contents/Info.plist @ONLY)
 if(MIRVANE_SITE_URL)
   file(WRITE ${MIRVANE_BUNDLE_DIR}/Contents/Resources/site.url "${MIRVANE_SITE_URL}\n")

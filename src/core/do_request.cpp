@@ -18,7 +18,12 @@ bool sameKey(std::string_view key, std::string_view field) {
 
 // The first JSON value of the text, if it is complete and well formed.
 std::optional<boost::json::value> firstValue(std::string_view text, bool cut) {
-  boost::json::stream_parser parser;
+  // A deep value under a key that matches no field is skipped, not a reason to drop
+  // the whole request. An action body of 4096 bytes nests no deeper than this, and the
+  // parser's recursion for that many levels fits a thread's stack.
+  boost::json::parse_options options;
+  options.max_depth = 4096;
+  boost::json::stream_parser parser({}, options);
   boost::system::error_code ec;
   parser.write_some(text.data(), text.size(), ec);
   if (ec) return std::nullopt;

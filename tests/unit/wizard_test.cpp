@@ -115,6 +115,7 @@ TEST(DoRequest, DecodesTheFirstValueLeniently) {
       {R"({"action":'open'})", false, "", {}},
       {R"(["open"])", false, "", {}},
       {"  \n", false, "", {}},
+      {R"({"pad":)" + std::string(100, '[') + std::string(100, ']') + R"(,"action":"close"})", false, "close", {}},
   };
   for (const auto& c : cases) {
     doRequest decoded = decodeDoRequest(c.body, c.cut);
