@@ -141,14 +141,14 @@ test('once its window is gone the agent ends after the seventh missed check', { 
   const { box, exe } = await installedBox(t);
   const agent = await startAgent(box, exe);
   const profileArg = `--user-data-dir=${box.profileDir}`;
-  const windows = await waitFor(() => processesMatching(profileArg).length > 0 && processesMatching(profileArg),
-    { what: 'the browser stand-in to run' });
+  await waitFor(() => processesMatching(profileArg).length > 0, { what: 'the browser stand-in to run' });
   // Past the first check, which must find the window and keep the agent.
   await sleep(10_000);
   assert.ok(agent.running, 'the agent stays while its window is open');
 
+  // Read afresh: the short-lived `open` that started the window is gone by now.
   const closed = Date.now();
-  for (const { pid } of windows) process.kill(pid, 'SIGTERM');
+  for (const { pid } of processesMatching(profileArg)) process.kill(pid, 'SIGTERM');
   const { code } = await agent.exit(120_000);
   const seconds = (Date.now() - closed) / 1000;
 
