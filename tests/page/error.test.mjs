@@ -4,11 +4,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { saveScreenshot, switchStates, textsOf } from './support/browser.mjs';
+import { switchStates, textsOf } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { withToken } from './support/wizard.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // /Applications is out of reach for the program's user already; an Applications
 // folder of the home that only root may write makes the second copy fail as well.
@@ -36,8 +34,6 @@ test('a copy that fails shows e_copy; Try again keeps the options; Close ends th
   assert.equal(await page.textContent('#re'), en.retry);
   assert.equal(await page.textContent('#cl'), en.close);
   assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
-  await sleep(700);
-  await saveScreenshot(page, 'error');
 
   // Try again: the install view as it was, and a second run fails the same way.
   await page.click('#re');
@@ -124,5 +120,35 @@ test('an error detail appears as text in a left-to-right box, also in a right-to
   // Close is attempted on a dead connection: the window closes all the same.
   await context.route((url) => url.pathname === '/api/do', (route) => route.abort());
   await Promise.all([page.waitForEvent('close'), page.click('#cl')]);
+  browser.assertClean(origin);
+});
+
+test('status answers the installation never gives: pct above 100, an unknown key, error with done', async (t) => {
+  const { wizard, browser, context, origin } = await wizardSession(t);
+  let status = { step: '', pct: 0, done: false, error: '' };
+  await context.route((url) => url.pathname === '/api/status', (route) => route.fulfill({ json: status }));
+  await context.route((url) => url.pathname === '/api/do', (route) => route.fulfill({ json: {} }));
+  const page = await browser.open(wizard.address);
+  const en = await textsOf(page, 'en');
+  await page.click('#go');
+
+  status = { step: 's_copy', pct: 130.5, done: false, error: '' };
+  await page.waitForFunction(() => document.getElementById('pc').textContent === '131');
+  assert.deepEqual(await page.evaluate(() => ({
+    offset: document.getElementById('bar').style.strokeDashoffset,
+    st: document.getElementById('st').textContent,
+    marks: [...document.querySelectorAll('[data-k]')].map((item) => item.className),
+  })), { offset: '0', st: en.s_copy, marks: ['ok', 'now', '', ''] });
+
+  // The error wins over done, and no done view follows it.
+  status = { step: 's_copy', pct: 100, done: true, error: 'e_nokey|' };
+  await page.locator('#re').waitFor();
+  await page.waitForTimeout(700);
+  assert.deepEqual(await page.evaluate(() => ({
+    h2: document.querySelector('.end h2').textContent,
+    txt: document.querySelector('.end .txt').textContent,
+    details: document.querySelectorAll('.detail').length,
+    done: document.querySelectorAll('#la').length,
+  })), { h2: en.err, txt: '', details: 0, done: 0 });
   browser.assertClean(origin);
 });

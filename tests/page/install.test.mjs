@@ -2,14 +2,11 @@
 // view stepping through the installation, the done view and its buttons.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import {
-  recordPage, saveScreenshot, switchStates, textsOf, waitForInk,
-} from './support/browser.mjs';
+import { recordPage, switchStates, textsOf, waitForInk } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { SITE } from './support/wizard.mjs';
 
 const CIRC = 439.8;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('install view, progress through the steps, done view, launch', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t, { dittoDelay: 1 });
@@ -33,7 +30,6 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.equal(await page.textContent('.note'), en.mac_move);
   assert.equal(await page.textContent('.legal'), en.legal.replace('{terms}', en.terms));
   assert.equal(await page.textContent('#terms'), en.terms);
-  await saveScreenshot(page, 'install');
 
   // Autostart on, and launch off so that the done view stays.
   await page.click('[data-o="autostart"]');
@@ -46,8 +42,6 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.deepEqual(await page.$$eval('[data-k]', (items) => items.map((item) => item.dataset.k)),
     ['s_prep', 's_copy', 's_cfg', 's_reg']);
   await page.waitForFunction((text) => document.getElementById('st').textContent === text, en.s_copy);
-  await sleep(400);
-  await saveScreenshot(page, 'progress');
 
   await page.locator('#la').waitFor({ timeout: 20000 });
   const log = await page.evaluate(() => window.progressLog);
@@ -60,12 +54,13 @@ test('install view, progress through the steps, done view, launch', async (t) =>
     const pct = Number(entry.pc);
     assert.ok(Math.abs(entry.offset - CIRC * (1 - Math.min(100, pct) / 100)) < 0.011, JSON.stringify(entry));
   }
-  // The status line walks the steps in order; the copy, slowed down, cannot be missed.
+  // The status line walks the steps in order. The preparation lasts 0.4 s and may fall
+  // between two polls on a busy machine; the copy, slowed down, cannot be missed.
   const order = ['installing', 's_prep', 's_copy', 's_cfg', 's_reg', 's_done'].map((key) => en[key]);
   const seen = log.map((entry) => entry.st).filter((st, i, all) => st !== all[i - 1]);
   const positions = seen.map((st) => order.indexOf(st));
   assert.ok(positions.every((p, i) => p >= 0 && (i === 0 || p > positions[i - 1])), seen.join(' / '));
-  assert.ok(seen.includes(en.s_prep) && seen.includes(en.s_copy), seen.join(' / '));
+  assert.ok(seen.includes(en.s_copy), seen.join(' / '));
   assert.deepEqual(log.find((entry) => entry.st === en.s_copy).marks, ['ok', 'now', '', '']);
   const last = log.at(-1);
   assert.deepEqual([last.pc, last.st, last.marks], ['100', en.s_done, ['ok', 'ok', 'ok', 'ok']]);
@@ -77,7 +72,6 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.equal(await page.textContent('#cl'), en.close);
   assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
   await waitForInk(page, true);
-  await saveScreenshot(page, 'done');
   const doneViewAt = await page.evaluate(() => window.doneViewAt);
   await page.waitForFunction((at) => performance.now() > at + 1900, doneViewAt);
   const later = await page.evaluate((at) => window.calls.filter(
@@ -102,7 +96,7 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   browser.assertClean(origin);
 });
 
-test('the done view waits 450 ms after the status reports done, and the burst follows the rules', async (t) => {
+test('one progress timer polls every 300 ms, the done view waits 450 ms, the burst follows the rules', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t);
   await recordPage(context);
   const page = await browser.open(wizard.address);
@@ -114,6 +108,17 @@ test('the done view waits 450 ms after the status reports done, and the burst fo
   const [answerAt, viewAt] = await page.evaluate(() => [
     window.calls.find((call) => call.answer?.done === true).answeredAt, window.doneViewAt]);
   assert.ok(viewAt - answerAt >= 440, `${viewAt - answerAt} ms`);
+  // From the install action to the call that was answered with done; a second timer
+  // would double the count, a slower one halve it.
+  const { polls, periods } = await page.evaluate(() => {
+    const from = window.calls.find((call) => call.path === '/api/do').at;
+    const to = window.calls.find((call) => call.answer?.done === true).at;
+    return {
+      polls: window.calls.filter((call) => call.path === '/api/status' && call.at > from && call.at <= to).length,
+      periods: (to - from) / 300,
+    };
+  });
+  assert.ok(polls >= periods / 2 && polls <= periods + 1, `${polls} status calls in ${periods} periods of 300 ms`);
 
   const canvas = await page.$eval('#conf', (c) => [c.width, c.height, getComputedStyle(c).pointerEvents]);
   assert.deepEqual(canvas, [880, 600, 'none']);

@@ -1,7 +1,7 @@
 // Which language the page starts in, the selector, and right-to-left mirroring.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { recordPage, saveScreenshot, switchStates, textsOf } from './support/browser.mjs';
+import { recordPage, switchStates, textsOf } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 
 const CIRC = 439.8;
@@ -99,7 +99,6 @@ test('right-to-left languages mirror the layout; a change keeps the options and 
     assert.equal(shown.chevron, rtl ? '11px' : 'calc(100% - 11px)', code);
     assert.deepEqual(await switchStates(page), options, code);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'go', code);
-    if (code === 'ar') await saveScreenshot(page, 'rtl');
   }
   browser.assertClean(origin);
 });

@@ -1,10 +1,8 @@
 // The look: the two-column and the narrow layout, reduced motion, the page icon.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { saveScreenshot, waitForInk } from './support/browser.mjs';
+import { waitForInk } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('two columns above 700 px, one column with a small hero row at 700 px and below', async (t) => {
   const { wizard, browser, origin } = await wizardSession(t);
@@ -36,9 +34,6 @@ test('two columns above 700 px, one column with a small hero row at 700 px and b
     assert.deepEqual(await measure(), expected, `${width} px`);
   }
   assert.ok(await page.$eval('#card', (card) => card.getBoundingClientRect().height >= 392));
-  await page.setViewportSize({ width: 640, height: 600 });
-  await sleep(700);
-  await saveScreenshot(page, 'narrow');
 
   // The background and the hero are in motion when nothing asks otherwise.
   assert.ok(await page.evaluate(() => document.getAnimations().length) > 0);

@@ -256,6 +256,7 @@ export class Sandbox {
       TMPDIR: this.tmp,
       PATH: `${this.bin}:/usr/local/bin:/usr/bin:/bin`,
       MIRVANE_STANDIN_LOG: this.log,
+      ...sanitizerOptions(),
       ...extra,
     };
     for (const [key, value] of Object.entries(env)) if (value === undefined) delete env[key];
@@ -389,6 +390,13 @@ export class Sandbox {
       .catch(() => {});
     await fsp.rm(this.root, { recursive: true, force: true, maxRetries: 3 });
   }
+}
+
+// A sanitized build reads its options, such as where to write its reports, from the
+// environment; they pass through to the binary under test unchanged.
+export function sanitizerOptions() {
+  const names = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS'];
+  return Object.fromEntries(names.filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
 }
 
 async function chownTree(dir, uid) {

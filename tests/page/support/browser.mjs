@@ -110,13 +110,6 @@ export async function switchStates(page) {
     rows.map((row) => [row.dataset.o, { on: row.classList.contains('on'), aria: row.getAttribute('aria-checked') }])));
 }
 
-export async function saveScreenshot(page, name) {
-  const dir = process.env.MIRVANE_SCREENSHOTS;
-  if (!dir) return;
-  await fs.mkdir(dir, { recursive: true });
-  await page.screenshot({ path: path.join(dir, name + '.png') });
-}
-
 // Whether the confetti canvas is drawn on (true) or clean (false). Polled rather than
 // run on every frame, so that looking does not slow the animation down.
 const INK_IS = (wanted) => {

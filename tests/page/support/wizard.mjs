@@ -10,6 +10,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { sanitizerOptions } from '../../support/harness.mjs';
+
 const NOBODY = 65534;
 const asNobody = process.getuid?.() === 0;
 export const SITE = 'https://mirvane.example';
@@ -75,6 +77,7 @@ export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}
     TMPDIR: tmp,
     PATH: [...(dittoDelay > 0 ? [bin] : []), standins, '/usr/bin', '/bin'].join(':'),
     MIRVANE_STANDIN_LOG: log,
+    ...sanitizerOptions(),
     ...env,
   };
   const command = asNobody

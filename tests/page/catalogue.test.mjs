@@ -1,0 +1,101 @@
+// The text catalogue as data, its look-up, and the legal line it gives in every language.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
+import { wizardSession } from './support/session.mjs';
+
+const source = fs.readFileSync(
+  path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../ui/i18n.js'), 'utf8');
+
+// A fresh copy of the catalogue's names, as the page's scripts see them.
+function loadCatalogue() {
+  const context = vm.createContext({});
+  vm.runInContext(source, context);
+  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, strings })', context);
+}
+
+// The service reports step and error keys by these positions; the order is the format.
+const KEYS = [
+  'welcome', 'sub', 'o_desktop', 'o_start', 'o_auto', 'o_games', 'o_launch', 'where', 'noadmin',
+  'install', 'installing', 's_prep', 's_close', 's_copy', 's_cfg', 's_short', 's_reg', 's_done',
+  'ready', 'ready_sub', 'launch', 'close', 'already', 'open', 'repair', 'update', 'uninstall',
+  'un_title', 'un_sub', 'un_keep', 'cancel', 'u_close', 'u_short', 'u_reg', 'u_files', 'u_done',
+  'u_bye', 'err', 'retry', 'e_dir', 'e_copy', 'e_bundle', 'mac_move', 'legal', 'terms', 'version',
+  'opening',
+];
+const CODES = [
+  'tr', 'en', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'ru', 'uk', 'pl', 'az', 'ar', 'fa', 'ur',
+  'hi', 'id', 'ja', 'ko', 'zh', 'el', 'sv', 'ro', 'hu', 'cs', 'bg', 'vi', 'th', 'sq', 'ku',
+];
+
+test('30 rows of 47 filled fields, one {terms} each, the name kept, no markup', () => {
+  const { K, L, LANG_NAMES, FEAT } = loadCatalogue();
+  assert.deepEqual([...K], KEYS);
+  assert.deepEqual(Object.keys(L), CODES);
+  assert.deepEqual(Object.keys(LANG_NAMES), CODES);
+  assert.deepEqual(Object.keys(FEAT), CODES);
+
+  const english = L.en.split('|');
+  for (const code of CODES) {
+    const fields = L[code].split('|');
+    assert.equal(fields.length, 47, code);
+    fields.forEach((field, i) => {
+      const where = `${code}.${K[i]}`;
+      assert.ok(field.trim() !== '' && field === field.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(field, /[<>\n\r]/, where);
+      assert.equal(field.split('{terms}').length - 1, K[i] === 'legal' ? 1 : 0, where);
+      if (english[i].includes('Mirvane')) assert.ok(field.includes('Mirvane'), `${where} drops the name`);
+    });
+    assert.equal(FEAT[code].length, 3, code);
+    assert.ok(FEAT[code].every((chip) => chip.trim() !== ''), code);
+    assert.match(FEAT[code][2], /^\S.* \u00b7 \S+$/, `${code}: chess · okey`);
+  }
+  const en = Object.fromEntries(K.map((key, i) => [key, english[i]]));
+  assert.ok(en.sub.includes('\u2014') && en.installing.endsWith('\u2026') && en.opening.endsWith('\u2026'));
+  assert.ok([en.o_games, en.e_dir, en.e_copy].every((text) => text.includes("'")));
+});
+
+test('the look-up fills what a row lacks from English', () => {
+  const english = loadCatalogue().strings('en');
+  assert.equal(Object.keys(english).length, 47);
+  const cases = [
+    // name, change to the catalogue, code asked for, keys expected in English
+    ['an unknown code', () => {}, 'xx', KEYS],
+    ['the empty code', () => {}, '', KEYS],
+    ['a row of 46 fields', (L) => { L.de = L.de.split('|').slice(0, 46).join('|'); }, 'de', ['opening']],
+    ['a row of 48 fields', (L) => { L.de += '|extra'; }, 'de', []],
+    ['an empty field', (L) => { L.de = L.de.replace('|Installieren|', '||'); }, 'de', ['install']],
+  ];
+  for (const [name, change, code, inEnglish] of cases) {
+    const catalogue = loadCatalogue();
+    const german = catalogue.strings('de');
+    change(catalogue.L);
+    const set = catalogue.strings(code);
+    assert.deepEqual(Object.keys(set), KEYS, name);
+    for (const key of KEYS) {
+      assert.equal(set[key], inEnglish.includes(key) ? english[key] : german[key], `${name}: ${key}`);
+    }
+  }
+});
+
+test('every language shows its legal line with exactly one link, where {terms} stands', async (t) => {
+  const { wizard, browser, origin } = await wizardSession(t);
+  const page = await browser.open(wizard.address);
+  for (const code of CODES) {
+    await page.selectOption('#lang', code);
+    const shown = await page.evaluate(() => {
+      const line = document.querySelector('.legal');
+      return {
+        parts: [...line.childNodes].map((node) => (node.nodeName === 'A' ? `[${node.textContent}]` : node.textContent)),
+        links: line.querySelectorAll('a').length,
+      };
+    });
+    const texts = await page.evaluate((c) => strings(c), code);
+    const [before, after] = texts.legal.split('{terms}');
+    assert.deepEqual(shown, { parts: [before, `[${texts.terms}]`, after], links: 1 }, code);
+  }
+  browser.assertClean(origin);
+});
