@@ -12,13 +12,23 @@ namespace {
 
 std::string prefsFile(const std::string& folder) { return joinPath({folder, "prefs.json"}); }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// Whether a key of the file names the field key (lower-case ASCII) without regard to
+// case. Case is Unicode's: the long s and the Kelvin sign are case forms of "s" and
+// "k" as well.
+bool namesField(std::string_view fileKey, std::string_view key) {
+  for (char letter : key) {
+    const bool isLetter = letter >= 'a' && letter <= 'z';
+    const char upper = isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const std::string_view other = letter == 's' ? "\u017F" : letter == 'k' ? "\u212A" : "";
+    if (fileKey.starts_with(letter) || fileKey.starts_with(upper)) {
+      fileKey.remove_prefix(1);
+    } else if (!other.empty() && fileKey.starts_with(other)) {
+      fileKey.remove_prefix(other.size());
+    } else {
+      return false;
+    }
   }
-  return true;
+  return fileKey.empty();
 }
 
 // The value of the last member whose key is key, compared without regard to case.
@@ -26,7 +36,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 const boost::json::value* member(const boost::json::object& object, std::string_view key) {
   const boost::json::value* found = nullptr;
   for (const auto& item : object) {
-    if (equalsIgnoringCase(item.key(), key)) found = &item.value();
+    if (namesField(item.key(), key)) found = &item.value();
   }
   return found;
 }

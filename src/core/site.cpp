@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/white_space.h"
 
 namespace mirvane {
 
@@ -15,33 +16,22 @@ std::string siteURL;
 
 namespace {
 
-// The key form of a site file. RE2 counts the 3 to 250 in code points, and its \s
-// is exactly tab, line feed, form feed, carriage return and space.
-const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://[^\s<>"]{3,250}))re");
+// The key form of a site file. RE2 counts in code points, and its \s is exactly
+// tab, line feed, form feed, carriage return and space. The value's limit of 250 is
+// applied after the match (cutValue): RE2 would compile {3,250} into 250 copies of
+// the class, which costs every launch milliseconds and the resident agent hundreds
+// of kilobytes, while the greedy unbounded match cut afterwards is the same text.
+const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://)([^\s<>"]{3,}))re");
+constexpr std::size_t kMaxValue = 250;
 
-// Every Unicode white-space character, UTF-8 encoded.
-constexpr std::string_view kWhiteSpace[] = {
-    "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
-    "\u3000"};
-
-std::string_view trimSpace(std::string_view text) {
-  auto trimOne = [&text]() {
-    for (std::string_view space : kWhiteSpace) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        return true;
-      }
-      if (text.ends_with(space)) {
-        text.remove_suffix(space.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  while (trimOne()) {
+// The first `count` code points of a match, which RE2 made of whole UTF-8 sequences.
+std::string cutValue(std::string_view value, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80;
+    if (!continuation && seen++ == count) return std::string(value.substr(0, i));
   }
-  return text;
+  return std::string(value);
 }
 
 bool hasControl(std::string_view text) {
@@ -133,8 +123,10 @@ std::string cleanSite(std::string_view text) {
 std::string siteFromFile(const std::string& path) {
   std::optional<std::string> content = readFile(path);
   if (!content) return "";
-  std::string keyed;
-  if (re2::RE2::PartialMatch(*content, siteFileRe, &keyed)) return cleanSite(keyed);
+  std::string scheme;
+  std::string value;
+  if (re2::RE2::PartialMatch(*content, siteFileRe, &scheme, &value))
+    return cleanSite(scheme + cutValue(value, kMaxValue));
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
   std::string bare = cleanSite(*content);

@@ -7,10 +7,8 @@
 namespace mirvane {
 namespace {
 
-const RE2& deepLinkRe() {
-  static const RE2 pattern("^mirvane://([a-z]+)/([A-Za-z0-9_-]{1,64})");
-  return pattern;
-}
+// Anchored at the start only: whatever follows the code is ignored.
+const RE2 deepLinkRe("^mirvane://([a-z]+)/([A-Za-z0-9_-]{1,64})");
 
 }  // namespace
 
@@ -20,7 +18,7 @@ std::string startAddress(std::string_view site, const Args& args) {
   std::string start = standardStart(site);
   for (const std::string& arg : args) {
     std::string kind, code;
-    if (!RE2::PartialMatch(arg, deepLinkRe(), &kind, &code)) continue;
+    if (!RE2::PartialMatch(arg, deepLinkRe, &kind, &code)) continue;
     if (kind == "invite" || kind == "i") start = std::string(site) + "/i/" + code;
   }
   return start;

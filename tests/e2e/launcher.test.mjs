@@ -34,6 +34,20 @@ test('without a site address it prints only the message, writes nothing and open
     assert.deepEqual(box.calls(), []);
   });
 
+test('the missing-site stop ends with status 0 also when nobody reads standard error',
+  { timeout: 30_000 }, async (t) => {
+    const box = await Sandbox.forTest(t);
+    const { exe } = await box.layBundle();
+    // The reader of the pipe is gone before the message is written; the shell
+    // reports the program's exit status on its own standard output.
+    const script = 'exec 3>&1; { sleep 0.3; "$0" 2>&1 >/dev/null; echo "$?" >&3; } | true';
+    const run = await box.start('/bin/bash', ['-c', script, exe]);
+
+    await run.exit(10_000);
+
+    assert.equal(run.stdout.toString(), '0\n');
+  });
+
 test('the first site file that yields an address wins and is copied bare into the data directory',
   { timeout: 120_000 }, async (t) => {
     const cases = [

@@ -211,6 +211,8 @@ TEST_F(Agent, PokeAgentIsTrueWhenTheAgentAccepts) {
   EXPECT_TRUE(pokeAgent("/open", server.port(), 2s));
   EXPECT_TRUE(pokeAgent("/quit", server.port(), 2s));
   EXPECT_EQ(state.openReq.size(), 1u);
+  // The quit item follows the answer, so the client may see the answer first.
+  for (int i = 0; i < 200 && state.quitReq.size() == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(state.quitReq.size(), 1u);
 }
 

@@ -45,6 +45,7 @@ TEST(DetectGame, FirstKnownGameInTheListingWins) {
       {"/Applications/Stardew Valley.app/Contents/MacOS/Stardew Valley\n", "stardew"},
       {"  \t/opt/games/Minecraft/ \r\n", "minecraft"},  // white space and a trailing slash
       {"x\n\n\ncs2", "cs2"},                            // no final line feed
+      {"\u00A0Terraria\u3000\n", "terraria"},            // Unicode white space
       {"/usr/bin/valheim-server\nValheim.app\n", ""},
   };
   for (const auto& c : cases) {
@@ -56,12 +57,15 @@ TEST(DetectGame, FirstKnownGameInTheListingWins) {
 }
 
 TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
+  PosixRunner runner;
+  // The first known game of the whole machine's list wins: one that already runs
+  // (the demo's, say) comes before ours and would hide it.
+  if (std::string other = detectGame(runner); !other.empty()) GTEST_SKIP() << other << " already runs here";
   std::string pattern = (std::filesystem::temp_directory_path() / "detect-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path folder = pattern;
   const std::filesystem::path game = folder / "Stardew Valley";
   std::filesystem::copy_file("/bin/sleep", game);
-  PosixRunner runner;
   auto process = runner.start({game.string(), "30"});
   ASSERT_TRUE(process);
   std::string key;

@@ -65,6 +65,8 @@ TEST_F(Prefs, LoadsFieldByField) {
       {R"({"GAMES":true,"games":false})", gamesOff},
       {R"({"games":false,"games":true})", defaults},
       {R"({"gamesx":false,"game":false})", defaults},
+      // Case as Unicode has it: the long s and the Kelvin sign are forms of s and k.
+      {"{\"GAME\u017F\":false,\"last_chec\u212A\":5}", with([](prefs& p) { p.Games = false; p.LastCheck = 5; })},
       // A wrong type or null leaves only that field at its default.
       {R"({"games":"false"})", defaults},
       {R"({"games":0})", defaults},
