@@ -6,17 +6,10 @@
 
 #include "core/games.h"
 #include "core/paths.h"
+#include "core/unix_time.h"
 #include "core/white_space.h"
 
 namespace mirvane {
-namespace {
-
-std::int64_t unixNow() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 std::string detectGame(ProcessRunner& runner) {
   std::optional<std::string> listing = runner.capture({"ps", "-axo", "comm="});

@@ -9,19 +9,12 @@
 #include "core/paths.h"
 #include "core/site.h"
 #include "core/ui_server.h"
+#include "core/unix_time.h"
 #include "core/version.h"
 #include "system/browser.h"
 #include "system/sys_lang.h"
 
 namespace mirvane {
-namespace {
-
-std::int64_t unixNow() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 bool wantsWizard(const std::string& exePath, const std::vector<std::string>& args, const Places& places) {
   if (std::find(args.begin(), args.end(), "--no-install") != args.end()) return false;
