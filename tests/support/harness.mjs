@@ -399,7 +399,8 @@ export function sanitizerOptions() {
   return Object.fromEntries(names.filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
 }
 
-async function chownTree(dir, uid) {
+/** Hands a folder and everything in it to `uid`, without following links. */
+export async function chownTree(dir, uid) {
   await fsp.lchown(dir, uid, uid);
   for (const entry of await fsp.readdir(dir, { withFileTypes: true })) {
     const full = path.join(dir, entry.name);

@@ -4,39 +4,17 @@
 // nobody, so that reaching the /Applications candidate can never write the machine's
 // root. The wizard's address is read from what the `open` stand-in recorded.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { sanitizerOptions } from '../../support/harness.mjs';
+import {
+  NOBODY, SITE, bundleSource, chownTree, dropsPrivileges as asNobody, sanitizerOptions, sleep, standinsSource,
+} from '../../support/harness.mjs';
 
-const NOBODY = 65534;
-const asNobody = process.getuid?.() === 0;
-export const SITE = 'https://mirvane.example';
+export { SITE };
 
-const projectRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const standins = process.env.MIRVANE_STANDINS || path.join(projectRoot, 'tools/standins');
-
-function bundleSource() {
-  const bundle = process.env.MIRVANE_BUNDLE;
-  if (!bundle || !existsSync(path.join(bundle, 'Contents/MacOS/Mirvane'))) {
-    throw new Error('MIRVANE_BUNDLE must name a built Mirvane.app');
-  }
-  return bundle;
-}
-
-async function chownTree(dir) {
-  await fs.lchown(dir, NOBODY, NOBODY);
-  for (const entry of await fs.readdir(dir, { withFileTypes: true })) {
-    const child = path.join(dir, entry.name);
-    if (entry.isDirectory()) await chownTree(child);
-    else await fs.lchown(child, NOBODY, NOBODY);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const standins = standinsSource();
 
 // A stand-in `ditto` that takes its time, so that the copy step stays on screen for
 // a few status polls.
@@ -66,7 +44,7 @@ export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}
   await fs.writeFile(log, '');
   if (dittoDelay > 0) await writeSlowDitto(bin, dittoDelay);
   if (asNobody) {
-    for (const dir of [home, tmp]) await chownTree(dir);
+    for (const dir of [home, tmp]) await chownTree(dir, NOBODY);
     await fs.lchown(log, NOBODY, NOBODY);
   }
   if (prepareHome) await prepareHome(home);
