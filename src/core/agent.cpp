@@ -17,6 +17,20 @@ bool sameText(std::string_view a, std::string_view b) {
          });
 }
 
+// "/game" is asked far more often than the presence changes, so the document is
+// built again only when the snapshot differs from the one it was last built from.
+// One per thread: each server answers on an io thread of its own.
+const std::string& gameDocumentFor(const PresenceSnapshot& snapshot) {
+  thread_local PresenceSnapshot builtFrom;
+  thread_local std::string document;
+  if (document.empty() || snapshot.detectOn != builtFrom.detectOn || snapshot.curGame != builtFrom.curGame ||
+      snapshot.gameSince != builtFrom.gameSince) {
+    document = gameDocument(snapshot);
+    builtFrom = snapshot;
+  }
+  return document;
+}
+
 void answerGame(const Presence& presence, const http::Request& request, http::Response& response) {
   cors(response);
   if (request.method == "OPTIONS") {
@@ -25,7 +39,7 @@ void answerGame(const Presence& presence, const http::Request& request, http::Re
   }
   PresenceSnapshot snapshot = presence.snapshot();
   response.set("Content-Type", "application/json");
-  response.body = gameDocument(snapshot);
+  response.body = gameDocumentFor(snapshot);
 }
 
 void answerOpen(AgentState& state, unsigned short port, const http::Request& request, http::Response& response) {

@@ -12,8 +12,8 @@ namespace mirvane {
 
 using Argv = std::vector<std::string>;
 
-// A started process that can be sent the kill signal. The process is reaped in the
-// background; a kill after it was reaped does nothing, so it never hits a reused id.
+// A started process that can be sent the kill signal. The runner reaps it once it has
+// ended; a kill after it was reaped does nothing, so it never hits a reused id.
 class StartedProcess {
  public:
   virtual ~StartedProcess() = default;

@@ -136,8 +136,13 @@ std::string siteFromFile(const std::string& path) {
 
 void saveSite(const std::string& folder) {
   if (siteURL.empty() || folder.empty()) return;
+  const std::string path = joinPath({folder, "site.url"});
+  const std::string content = siteURL + "\n";
+  // Every launch saves the copy and it almost never changes: a copy that already
+  // says the same is left alone rather than rewritten and flushed to disk each time.
+  if (readFile(path) == content) return;
   makeDirs(folder);
-  writeFile(joinPath({folder, "site.url"}), siteURL + "\n");
+  writeFile(path, content);
 }
 
 }  // namespace mirvane

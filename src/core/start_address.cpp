@@ -7,8 +7,12 @@
 namespace mirvane {
 namespace {
 
-// Anchored at the start only: whatever follows the code is ignored.
-const RE2 deepLinkRe("^mirvane://([a-z]+)/([A-Za-z0-9_-]{1,64})");
+// Anchored at the start only: whatever follows the code is ignored, and so is any
+// part of the code past its 64th character. The limit is applied after the match:
+// RE2 would compile {1,64} into 64 copies of the class, the larger part of what a
+// hand-off to a running agent costs.
+const RE2 deepLinkRe("^mirvane://([a-z]+)/([A-Za-z0-9_-]+)");
+constexpr std::size_t kMaxCode = 64;
 
 }  // namespace
 
@@ -19,7 +23,7 @@ std::string startAddress(std::string_view site, const Args& args) {
   for (const std::string& arg : args) {
     std::string kind, code;
     if (!RE2::PartialMatch(arg, deepLinkRe, &kind, &code)) continue;
-    if (kind == "invite" || kind == "i") start = std::string(site) + "/i/" + code;
+    if (kind == "invite" || kind == "i") start = std::string(site) + "/i/" + code.substr(0, kMaxCode);
   }
   return start;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -15,8 +16,10 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
@@ -81,7 +84,6 @@ struct CappedBody {
 };
 
 using RequestParser = bhttp::request_parser<CappedBody>;
-using Reply = bhttp::response<bhttp::string_body>;
 
 // Lives as long as the io thread or a handler thread may use it. The io context is
 // declared last so that it goes first, taking any suspended connection with it while
@@ -97,7 +99,10 @@ struct Server : std::enable_shared_from_this<Server> {
 
   Router router;
   ServerOptions options;
-  asio::io_context io{1};
+  // Every socket and timer lives on the one io thread, so the reactor may skip its
+  // per-descriptor locks; handler threads only post back through the scheduler,
+  // which keeps its lock.
+  asio::io_context io{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
 };
 
 std::string peerHost(const tcp::socket& socket) {
@@ -127,32 +132,49 @@ Request toRequest(bhttp::request<CappedBody>& message, std::string remoteHost) {
 
 bool hasNoBody(unsigned status) { return status < 200 || status == 204 || status == 304; }
 
-Reply toReply(Response& response, unsigned version, bool keepAlive) {
-  Reply reply;
-  reply.version(version);
-  reply.result(response.status);
-  for (const auto& [name, value] : response.headers) reply.insert(name, value);
+bool hasHeader(const Response& response, std::string_view name) {
+  return std::any_of(response.headers.begin(), response.headers.end(),
+                     [&](const auto& header) { return beast::iequals(header.first, name); });
+}
+
+// Completes the response as the server contract says (the default content type, the
+// length, no body where none may be sent) and gives its status line and header
+// block. Written by hand rather than through Beast's field container, which
+// allocates a node per header: on "/game" that cost more than the rest of a request.
+std::string headOf(Response& response, unsigned version, bool keepAlive) {
+  std::string head = "HTTP/";
+  head.reserve(256);
+  head += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
+  head += std::to_string(response.status);
+  head += ' ';
+  const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(response.status));
+  head.append(reason.data(), reason.size());
+  head += "\r\n";
+  auto add = [&head](std::string_view name, std::string_view value) {
+    head.append(name).append(": ").append(value).append("\r\n");
+  };
+  for (const auto& [name, value] : response.headers) add(name, value);
   if (hasNoBody(response.status)) {
     response.body.clear();
   } else {
-    if (!response.body.empty() && reply.find(bhttp::field::content_type) == reply.end())
-      reply.set(bhttp::field::content_type, kPlainText);
-    reply.content_length(response.body.size());
+    if (!response.body.empty() && !hasHeader(response, "Content-Type")) add("Content-Type", kPlainText);
+    add("Content-Length", std::to_string(response.body.size()));
   }
-  reply.body() = std::move(response.body);
-  reply.keep_alive(keepAlive);
-  return reply;
+  // What HTTP/1.1 assumes needs no word; what it does not, does.
+  if (version >= 11 && !keepAlive) add("Connection", "close");
+  if (version < 11 && keepAlive) add("Connection", "keep-alive");
+  head += "\r\n";
+  return head;
 }
 
-asio::awaitable<error_code> write(beast::tcp_stream& stream, Reply& reply, bool headerOnly,
+asio::awaitable<error_code> write(beast::tcp_stream& stream, const std::string& head, std::string_view body,
                                   const ServerOptions& options) {
   if (options.writeTimeout)
     stream.expires_after(*options.writeTimeout);
   else
     stream.expires_never();
-  bhttp::response_serializer<bhttp::string_body> serializer(reply);
-  auto [error, written] = headerOnly ? co_await bhttp::async_write_header(stream, serializer, tuple)
-                                     : co_await bhttp::async_write(stream, serializer, tuple);
+  const std::array buffers{asio::buffer(head), asio::buffer(body.data(), body.size())};
+  auto [error, written] = co_await asio::async_write(stream, buffers, tuple);
   co_return error;
 }
 
@@ -172,8 +194,8 @@ asio::awaitable<void> refuse(beast::tcp_stream& stream, const error_code& error,
   Response response;
   response.status = status;
   response.body = status == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request";
-  Reply reply = toReply(response, 11, false);
-  co_await write(stream, reply, false, options);
+  const std::string head = headOf(response, 11, false);
+  co_await write(stream, head, response.body, options);
 }
 
 // Runs work on a thread of its own and resumes the calling coroutine on the io
@@ -195,19 +217,6 @@ asio::awaitable<void> offThread(Server& server, const std::function<void()>& wor
       },
       asio::use_awaitable);
   if (failure) std::rethrow_exception(failure);
-}
-
-asio::awaitable<void> handle(Server& server, const Route* route, const Request& request,
-                             Response& response) {
-  if (!route) {
-    notFound(response);
-    co_return;
-  }
-  if (!route->mayBlock) {
-    route->handler(request, response);
-    co_return;
-  }
-  co_await offThread(server, [&] { route->handler(request, response); });
 }
 
 asio::awaitable<void> session(Server& server, tcp::socket socket) {
@@ -236,9 +245,16 @@ asio::awaitable<void> session(Server& server, tcp::socket socket) {
     const bool keepAlive = message.keep_alive();
     const Request request = toRequest(message, remoteHost);
     Response response;
-    co_await handle(server, route, request, response);
-    Reply reply = toReply(response, message.version(), keepAlive);
-    error_code writeError = co_await write(stream, reply, request.method == "HEAD", server.options);
+    response.headers.reserve(8);  // room for every header the routes set, in one allocation
+    if (!route)
+      notFound(response);
+    else if (!route->mayBlock)
+      route->handler(request, response);
+    else
+      co_await offThread(server, [&] { route->handler(request, response); });
+    const std::string head = headOf(response, message.version(), keepAlive);
+    const std::string_view body = request.method == "HEAD" ? std::string_view() : response.body;
+    error_code writeError = co_await write(stream, head, body, server.options);
     if (response.then) response.then();
     if (writeError || !keepAlive) break;
   }

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -78,49 +81,86 @@ std::optional<int> waitFor(pid_t pid) {
   return WEXITSTATUS(status);
 }
 
-// A child that nobody waits for: a thread waits for its end without reaping it, then
-// reaps it under the lock that kill takes, so that kill never signals a reused id.
-class Child final : public StartedProcess {
- public:
-  explicit Child(pid_t pid) : pid_(pid) {}
+// A started child's id, for as long as it is not reaped.
+struct Tracked {
+  pid_t pid;
+};
 
-  void reapWhenDone() {
-    siginfo_t info{};
-    while (waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
-    std::lock_guard lock(mu_);
-    waitpid(pid_, nullptr, 0);
-    reaped_ = true;
+// Children started without waiting, until they are reaped. Nothing waits for them on
+// a thread of its own: every call of a runner first collects those that have ended,
+// and kill reaps its child at once. So an ended child stays a zombie only until the
+// next start, run, capture or kill. An id is reused only after its reap, which
+// happens under the same lock as kill's signal and drops the child from the list, so
+// kill never hits a reused id. Process-wide, like reaping itself.
+class Unreaped {
+ public:
+  static Unreaped& instance() {
+    static Unreaped children;
+    return children;
   }
 
-  void kill() override {
+  std::shared_ptr<const Tracked> add(pid_t pid) {
     std::lock_guard lock(mu_);
-    if (!reaped_) ::kill(pid_, SIGKILL);
+    return children_.emplace_back(std::make_shared<const Tracked>(Tracked{pid}));
+  }
+
+  // Reaps every child that has ended, without waiting for any.
+  void sweep() {
+    std::lock_guard lock(mu_);
+    std::erase_if(children_, [](const auto& child) { return reapIfEnded(child->pid); });
+  }
+
+  // Kills the child unless it was reaped already, and reaps it.
+  void kill(const std::shared_ptr<const Tracked>& child) {
+    std::lock_guard lock(mu_);
+    auto found = std::find(children_.begin(), children_.end(), child);
+    if (found == children_.end()) return;
+    children_.erase(found);
+    if (reapIfEnded(child->pid)) return;
+    ::kill(child->pid, SIGKILL);
+    waitFor(child->pid);
   }
 
  private:
-  const pid_t pid_;
+  // True once the child is gone: reaped now, or no child of this process any more.
+  static bool reapIfEnded(pid_t pid) {
+    pid_t got;
+    while ((got = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return got != 0;
+  }
+
   std::mutex mu_;
-  bool reaped_ = false;
+  std::vector<std::shared_ptr<const Tracked>> children_;
+};
+
+class Child final : public StartedProcess {
+ public:
+  explicit Child(std::shared_ptr<const Tracked> tracked) : tracked_(std::move(tracked)) {}
+  void kill() override { Unreaped::instance().kill(tracked_); }
+
+ private:
+  const std::shared_ptr<const Tracked> tracked_;
 };
 
 }  // namespace
 
 std::shared_ptr<StartedProcess> PosixRunner::start(const Argv& argv) {
+  Unreaped::instance().sweep();
   pid_t pid = spawn(argv);
   if (pid < 0) return nullptr;
-  auto child = std::make_shared<Child>(pid);
-  std::thread([child] { child->reapWhenDone(); }).detach();
-  return child;
+  return std::make_shared<Child>(Unreaped::instance().add(pid));
 }
 
 std::optional<int> PosixRunner::run(const Argv& argv) {
+  Unreaped::instance().sweep();
   pid_t pid = spawn(argv);
   if (pid < 0) return std::nullopt;
   return waitFor(pid);
 }
 
 std::optional<std::string> PosixRunner::capture(const Argv& argv) {
+  Unreaped::instance().sweep();
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   pid_t pid = spawn(argv, fds[1]);

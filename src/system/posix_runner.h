@@ -3,7 +3,8 @@
 
 namespace mirvane {
 
-// The real process runner, on posix_spawnp.
+// The real process runner, on posix_spawnp. Children started without waiting are
+// reaped by the runner's own calls and by kill, never by a thread of their own.
 class PosixRunner final : public ProcessRunner {
  public:
   std::shared_ptr<StartedProcess> start(const Argv& argv) override;

@@ -32,8 +32,6 @@ HeaderSet with(HeaderSet set, HeaderSet more) {
 
 class Agent : public ::testing::Test {
  protected:
-  Agent() { timings.agentReadTimeout = timings.agentWriteTimeout = 2s; }
-
   std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
 
   // A request as the program's own instances send it, with extra header lines.
@@ -46,7 +44,14 @@ class Agent : public ::testing::Test {
     return testing::exchange(server.port(), request(method, path, headers), method == "HEAD");
   }
 
-  Timings timings;
+  // Set before the server's thread starts, which reads them.
+  static Timings shortTimings() {
+    Timings timings;
+    timings.agentReadTimeout = timings.agentWriteTimeout = 2s;
+    return timings;
+  }
+
+  Timings timings = shortTimings();
   AgentState state;
   RunningServer server{[this](int fd) { serveAgent(fd, state, timings); }};
 };
@@ -71,6 +76,10 @@ TEST_F(Agent, GamePreflightGets204WithCorsOnly) {
 TEST_F(Agent, GameReportsThePresenceOnlyWhileDetectionIsOn) {
   state.presence.update("terraria", 1700000000);
   EXPECT_EQ(send("GET", "/game").body, R"({"app":"mirvane-desktop","key":"terraria","since":1700000000,"v":"7.7.0"})"
+                                       "\n");
+  // Each change shows at once, though the document is built only when it changes.
+  state.presence.update("", 1700000100);
+  EXPECT_EQ(send("GET", "/game").body, R"({"app":"mirvane-desktop","key":"","since":1700000100,"v":"7.7.0"})"
                                        "\n");
   state.presence.setDetectOn(false);
   WireReply off = send("GET", "/game");

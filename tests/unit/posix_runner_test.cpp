@@ -5,10 +5,28 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace mirvane {
 namespace {
+
+// What waitid tells about this process's children without reaping any (WNOWAIT).
+enum class Children { none, running, ended };
+
+Children children() {
+  siginfo_t info{};
+  if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1) return Children::none;
+  return info.si_pid == 0 ? Children::running : Children::ended;
+}
+
+int threadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  return -1;
+}
 
 TEST(PosixRunner, RunsWithoutAShell) {
   PosixRunner runner;
@@ -18,29 +36,47 @@ TEST(PosixRunner, RunsWithoutAShell) {
   EXPECT_EQ(runner.capture({"false"}), std::nullopt);
   // Standard input reads nothing: cat ends at once.
   EXPECT_EQ(runner.capture({"cat"}), "");
+  EXPECT_EQ(runner.start({"/no/such/program"}), nullptr);
 }
 
-TEST(PosixRunner, StartedChildrenAreReapedAndKilledSafely) {
+TEST(PosixRunner, StartingAddsNoThreadAndKillReapsAtOnce) {
   PosixRunner runner;
+  const int before = threadCount();
   auto sleeper = runner.start({"sleep", "30"});
   ASSERT_TRUE(sleeper);
+  EXPECT_EQ(threadCount(), before);
   sleeper->kill();
-  for (int i = 0; i < 50; ++i) {
-    auto quick = runner.start({"true"});
-    ASSERT_TRUE(quick);
-  }
-  // Every child is reaped in the background once it ended: soon no child is left,
-  // not even a zombie. WNOWAIT looks without reaping.
-  auto noChildren = [] {
-    siginfo_t info{};
-    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
-  };
+  EXPECT_EQ(children(), Children::none);  // killed and reaped, no zombie left
+  sleeper->kill();                        // after the reap: does nothing
+}
+
+TEST(PosixRunner, EndedChildrenAreReapedByTheNextCall) {
+  PosixRunner runner;
+  auto first = runner.start({"true"});
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(runner.start({"true"}));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!noChildren() && std::chrono::steady_clock::now() < deadline)
+  while (children() != Children::none && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(noChildren());
-  sleeper->kill();  // after the reap: does nothing
-  EXPECT_EQ(runner.start({"/no/such/program"}), nullptr);
+    runner.run({"true"});
+  }
+  EXPECT_EQ(children(), Children::none);
+
+  // A handle of a reaped child never reaches the child that got its id, or any other.
+  auto later = runner.start({"sleep", "30"});
+  first->kill();
+  EXPECT_EQ(children(), Children::running);
+  later->kill();
+  EXPECT_EQ(children(), Children::none);
+}
+
+TEST(PosixRunner, SweepsLeaveOtherCallsTheirOwnChildren) {
+  PosixRunner runner;
+  std::thread starter([&runner] {
+    for (int i = 0; i < 30; ++i) runner.start({"true"});
+  });
+  // Each run waits for its own child; a sweep on the other thread must not take it.
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(runner.run({"sh", "-c", "exit 3"}), 3);
+  starter.join();
 }
 
 }  // namespace
