@@ -1,0 +1,32 @@
+// Raw bytes as one connection to the agent's routes. The routes are made for port
+// 47219 while serving an ephemeral one, so that inputs naming the agent's usual Host
+// reach "/open" and "/quit" past their checks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "core/agent.h"
+#include "raw_exchange.h"
+
+namespace {
+
+unsigned short startAgent() {
+  static mirvane::AgentState state;
+  int fd = mirvane::http::listenLoopback(0);
+  if (fd < 0) std::abort();
+  std::thread([fd] {
+    mirvane::http::serve(fd, mirvane::agentRouter(state, mirvane::agentPort),
+                         {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+  }).detach();
+  return mirvane::http::boundPort(fd);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const unsigned short port = startAgent();
+  mirvane::fuzz::rawExchange(port, {reinterpret_cast<const char*>(data), size});
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Raw bytes as one connection to the wizard's routes, with a fixed token so that
+// inputs can carry the right one, and actions that do nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "core/ui_server.h"
+#include "raw_exchange.h"
+
+namespace {
+
+unsigned short startWizard() {
+  auto server = std::make_shared<mirvane::uiServer>();
+  server->token = "0123456789abcdef0123456789abcdef";
+  server->job = std::make_shared<mirvane::job>();
+  server->info = [] { return boost::json::object{{"version", "fuzz"}}; };
+  server->act = [](const std::string&, const mirvane::Options&) {};
+  if (!mirvane::startUI(server, std::chrono::milliseconds(2000)).error.empty()) std::abort();
+  return mirvane::http::boundPort(server->ln);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const unsigned short port = startWizard();
+  mirvane::fuzz::rawExchange(port, {reinterpret_cast<const char*>(data), size});
+  return 0;
+}
