@@ -23,13 +23,31 @@ std::optional<std::string_view> Request::header(std::string_view name) const {
 }
 
 void Response::set(std::string_view name, std::string_view value) {
-  std::erase_if(headers, [&](const auto& header) { return sameName(header.first, name); });
-  headers.emplace_back(name, value);
+  for (std::size_t i = 0; i < count_; ++i)
+    if (sameName(fields_[i].first, name)) {
+      fields_[i].second.assign(value);
+      return;
+    }
+  if (count_ == fields_.size()) fields_.emplace_back();
+  fields_[count_].first.assign(name);
+  fields_[count_].second.assign(value);
+  ++count_;
+}
+
+bool Response::has(std::string_view name) const {
+  return std::any_of(fields().begin(), fields().end(), [&](const Field& field) { return sameName(field.first, name); });
+}
+
+void Response::reset() {
+  status = 200;
+  body.clear();
+  then = nullptr;
+  count_ = 0;
 }
 
 void notFound(Response& response) {
   response.status = 404;
-  response.headers.clear();
+  response.clearFields();
   response.set("Content-Type", "text/plain; charset=utf-8");
   response.set("X-Content-Type-Options", "nosniff");
   response.body = "404 page not found\n";

@@ -13,19 +13,20 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
+#include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <charconv>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace mirvane::http {
 namespace {
@@ -35,8 +36,20 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using beast::error_code;
+using Clock = std::chrono::steady_clock;
 
-constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
+// Everything runs on the one io context, so every object names its executor type
+// rather than the type-erased default, which costs a copy and a call through a table
+// at every operation.
+using Executor = asio::io_context::executor_type;
+using Socket = asio::basic_stream_socket<tcp, Executor>;
+using Acceptor = asio::basic_socket_acceptor<tcp, Executor>;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Executor>;
+template <class T>
+using Task = asio::awaitable<T, Executor>;
+
+constexpr asio::use_awaitable_t<Executor> awaitable;
+constexpr auto tuple = asio::as_tuple(awaitable);
 
 // Large enough for any browser's request header, small enough that a peer cannot
 // make a connection hold much memory.
@@ -105,7 +118,49 @@ struct Server : std::enable_shared_from_this<Server> {
   asio::io_context io{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
 };
 
-std::string peerHost(const tcp::socket& socket) {
+// A connection and its deadline. Moving the deadline costs a clock read; the timer
+// wakes at most once per time-out and closes the socket only when the deadline has
+// really passed. Setting a timer afresh for every read and write, as a stream with a
+// time-out does, cost more than answering "/game" itself. The session owns the
+// connection alone, so however it ends, the socket closes with it.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  explicit Connection(Socket s) : socket(std::move(s)), timer_(socket.get_executor()) {
+    error_code ignored;
+    socket.non_blocking(true, ignored);  // for the write tried at once
+    // Each answer goes out as soon as it is written, as the page waits for it.
+    socket.set_option(tcp::no_delay(true), ignored);
+  }
+
+  void startWatch(std::chrono::milliseconds timeout) {
+    deadline_ = Clock::now() + timeout;
+    watch();
+  }
+  void expireAfter(std::chrono::milliseconds timeout) {
+    deadline_ = Clock::now() + timeout;
+    if (deadline_ < timer_.expiry()) timer_.cancel();  // the watch sets it again
+  }
+  void expireNever() { deadline_ = Clock::time_point::max(); }
+
+  Socket socket;
+
+ private:
+  void watch() {
+    timer_.expires_at(deadline_);
+    timer_.async_wait([weak = weak_from_this()](error_code) {
+      const auto self = weak.lock();
+      if (!self) return;
+      if (Clock::now() < self->deadline_) return self->watch();
+      error_code ignored;
+      self->socket.close(ignored);  // the pending read or write ends with an error
+    });
+  }
+
+  Timer timer_;
+  Clock::time_point deadline_;
+};
+
+std::string peerHost(const Socket& socket) {
   error_code error;
   auto endpoint = socket.remote_endpoint(error);
   return error ? std::string() : endpoint.address().to_string();
@@ -115,37 +170,43 @@ std::string_view pathOf(beast::string_view target) {
   return std::string_view(target.data(), target.size()).substr(0, target.find('?'));
 }
 
-Request toRequest(bhttp::request<CappedBody>& message, std::string remoteHost) {
-  Request request;
-  request.method = std::string(message.method_string());
-  std::string_view target(message.target().data(), message.target().size());
-  request.path = std::string(pathOf(message.target()));
-  if (std::size_t query = target.find('?'); query != std::string_view::npos)
-    request.query = std::string(target.substr(query + 1));
-  request.remoteHost = std::move(remoteHost);
-  for (const auto& field : message)
-    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  request.body = std::move(message.body().kept);
+// Fills the request in place: a connection's request keeps the memory of its strings
+// from one request to the next.
+void fill(Request& request, bhttp::request<CappedBody>& message) {
+  request.method.assign(message.method_string().data(), message.method_string().size());
+  const std::string_view target(message.target().data(), message.target().size());
+  const std::size_t query = target.find('?');
+  request.path.assign(target.substr(0, query));
+  request.query.assign(query == std::string_view::npos ? std::string_view() : target.substr(query + 1));
+  std::size_t count = 0;
+  for (const auto& field : message) {
+    if (count == request.headers.size()) request.headers.emplace_back();
+    auto& [name, value] = request.headers[count++];
+    name.assign(field.name_string().data(), field.name_string().size());
+    value.assign(field.value().data(), field.value().size());
+  }
+  request.headers.resize(count);
+  request.body.swap(message.body().kept);
   request.bodyCut = message.body().cut;
-  return request;
 }
 
 bool hasNoBody(unsigned status) { return status < 200 || status == 204 || status == 304; }
 
-bool hasHeader(const Response& response, std::string_view name) {
-  return std::any_of(response.headers.begin(), response.headers.end(),
-                     [&](const auto& header) { return beast::iequals(header.first, name); });
+void appendNumber(std::string& out, std::size_t number) {
+  std::array<char, 24> digits;
+  auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  out.append(digits.data(), end);
 }
 
 // Completes the response as the server contract says (the default content type, the
-// length, no body where none may be sent) and gives its status line and header
-// block. Written by hand rather than through Beast's field container, which
-// allocates a node per header: on "/game" that cost more than the rest of a request.
-std::string headOf(Response& response, unsigned version, bool keepAlive) {
-  std::string head = "HTTP/";
-  head.reserve(256);
+// length, no body where none may be sent) and writes its status line and header
+// block into `head`. Written by hand rather than through Beast's field container,
+// which allocates a node per header: on "/game" that cost more than the rest of a
+// request.
+void writeHead(std::string& head, Response& response, unsigned version, bool keepAlive) {
+  head.assign("HTTP/");
   head += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
-  head += std::to_string(response.status);
+  appendNumber(head, response.status);
   head += ' ';
   const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(response.status));
   head.append(reason.data(), reason.size());
@@ -153,28 +214,37 @@ std::string headOf(Response& response, unsigned version, bool keepAlive) {
   auto add = [&head](std::string_view name, std::string_view value) {
     head.append(name).append(": ").append(value).append("\r\n");
   };
-  for (const auto& [name, value] : response.headers) add(name, value);
+  for (const auto& [name, value] : response.fields()) add(name, value);
   if (hasNoBody(response.status)) {
     response.body.clear();
   } else {
-    if (!response.body.empty() && !hasHeader(response, "Content-Type")) add("Content-Type", kPlainText);
-    add("Content-Length", std::to_string(response.body.size()));
+    if (!response.body.empty() && !response.has("Content-Type")) add("Content-Type", kPlainText);
+    head += "Content-Length: ";
+    appendNumber(head, response.body.size());
+    head += "\r\n";
   }
   // What HTTP/1.1 assumes needs no word; what it does not, does.
   if (version >= 11 && !keepAlive) add("Connection", "close");
   if (version < 11 && keepAlive) add("Connection", "keep-alive");
   head += "\r\n";
-  return head;
 }
 
-asio::awaitable<error_code> write(beast::tcp_stream& stream, const std::string& head, std::string_view body,
-                                  const ServerOptions& options) {
-  if (options.writeTimeout)
-    stream.expires_after(*options.writeTimeout);
-  else
-    stream.expires_never();
+// An answer usually fits the socket's send buffer: written at once, it needs no trip
+// through the io loop. Only what the socket did not take waits for it to drain.
+Task<error_code> write(Connection& connection, const std::string& head, std::string_view body,
+                       const ServerOptions& options) {
   const std::array buffers{asio::buffer(head), asio::buffer(body.data(), body.size())};
-  auto [error, written] = co_await asio::async_write(stream, buffers, tuple);
+  error_code error;
+  const std::size_t written = connection.socket.write_some(buffers, error);
+  if (written == head.size() + body.size()) co_return error_code();
+  if (error && error != asio::error::would_block) co_return error;
+  if (options.writeTimeout)
+    connection.expireAfter(*options.writeTimeout);
+  else
+    connection.expireNever();
+  beast::buffers_suffix<decltype(buffers)> rest(buffers);
+  rest.consume(written);
+  std::tie(error, std::ignore) = co_await asio::async_write(connection.socket, rest, tuple);
   co_return error;
 }
 
@@ -187,22 +257,22 @@ unsigned refusalStatus(const error_code& error) {
   return 400;
 }
 
-asio::awaitable<void> refuse(beast::tcp_stream& stream, const error_code& error,
-                             const ServerOptions& options) {
+Task<void> refuse(Connection& connection, const error_code& error, const ServerOptions& options) {
   unsigned status = refusalStatus(error);
   if (status == 0) co_return;
   Response response;
   response.status = status;
   response.body = status == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request";
-  const std::string head = headOf(response, 11, false);
-  co_await write(stream, head, response.body, options);
+  std::string head;
+  writeHead(head, response, 11, false);
+  co_await write(connection, head, response.body, options);
 }
 
 // Runs work on a thread of its own and resumes the calling coroutine on the io
 // thread once it is done, so the io thread never waits for it.
-asio::awaitable<void> offThread(Server& server, const std::function<void()>& work) {
+Task<void> offThread(Server& server, const std::function<void()>& work) {
   std::exception_ptr failure;
-  co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+  co_await asio::async_initiate<const asio::use_awaitable_t<Executor>&, void()>(
       [&](auto resume) {
         std::thread([keep = server.shared_from_this(), busy = asio::make_work_guard(server.io),
                      resume = std::move(resume), &work, &failure]() mutable {
@@ -215,51 +285,58 @@ asio::awaitable<void> offThread(Server& server, const std::function<void()>& wor
           asio::post(executor, std::move(resume));
         }).detach();
       },
-      asio::use_awaitable);
+      awaitable);
   if (failure) std::rethrow_exception(failure);
 }
 
-asio::awaitable<void> session(Server& server, tcp::socket socket) {
-  std::string remoteHost = peerHost(socket);
-  beast::tcp_stream stream(std::move(socket));
+Task<void> session(Server& server, Socket socket) {
+  // One of each for the whole connection, so that a request on a kept-alive
+  // connection finds the memory it needs already taken.
+  Request request;
+  Response response;
+  std::string head;
+  request.remoteHost = peerHost(socket);
+  const auto connection = std::make_shared<Connection>(std::move(socket));
+  // One deadline for the whole request, also for the idle wait before it.
+  connection->startWatch(server.options.readTimeout);
   beast::flat_buffer buffer;
   for (;;) {
     RequestParser parser;
     parser.header_limit(kHeaderLimit);
     parser.body_limit(boost::none);  // the body rule and the read time-out bound it
-    // One deadline for the whole request, also for the idle wait before it.
-    stream.expires_after(server.options.readTimeout);
-    if (auto [error, read] = co_await bhttp::async_read_header(stream, buffer, parser, tuple); error) {
-      co_await refuse(stream, error, server.options);
+    if (auto [error, read] = co_await bhttp::async_read_header(connection->socket, buffer, parser, tuple); error) {
+      co_await refuse(*connection, error, server.options);
       break;
     }
     auto& message = parser.get();
     const Route* route = server.find(pathOf(message.target()));
     message.body().keep = route ? route->bodyLimit : 0;
     if (!parser.is_done()) {
-      if (auto [error, read] = co_await bhttp::async_read(stream, buffer, parser, tuple); error) {
-        co_await refuse(stream, error, server.options);
+      if (auto [error, read] = co_await bhttp::async_read(connection->socket, buffer, parser, tuple); error) {
+        co_await refuse(*connection, error, server.options);
         break;
       }
     }
+    // A handler takes as long as it needs; the write has a time-out of its own.
+    connection->expireNever();
     const bool keepAlive = message.keep_alive();
-    const Request request = toRequest(message, remoteHost);
-    Response response;
-    response.headers.reserve(8);  // room for every header the routes set, in one allocation
+    fill(request, message);
+    response.reset();
     if (!route)
       notFound(response);
     else if (!route->mayBlock)
       route->handler(request, response);
     else
       co_await offThread(server, [&] { route->handler(request, response); });
-    const std::string head = headOf(response, message.version(), keepAlive);
+    writeHead(head, response, message.version(), keepAlive);
     const std::string_view body = request.method == "HEAD" ? std::string_view() : response.body;
-    error_code writeError = co_await write(stream, head, body, server.options);
+    error_code writeError = co_await write(*connection, head, body, server.options);
     if (response.then) response.then();
     if (writeError || !keepAlive) break;
+    connection->expireAfter(server.options.readTimeout);
   }
   error_code ignored;
-  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 bool outOfDescriptors(const error_code& error) {
@@ -275,8 +352,8 @@ bool peerGone(const error_code& error) {
          error == asio::error::would_block;
 }
 
-asio::awaitable<void> acceptLoop(Server& server, tcp::acceptor& acceptor) {
-  asio::steady_timer backoff(server.io);
+Task<void> acceptLoop(Server& server, Acceptor& acceptor) {
+  Timer backoff(server.io.get_executor());
   for (;;) {
     auto [error, socket] = co_await acceptor.async_accept(tuple);
     if (!error) {
@@ -332,7 +409,7 @@ void serve(int listenFd, Router router, ServerOptions options) {
   int fd = fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return;
   auto server = std::make_shared<Server>(std::move(router), options);
-  tcp::acceptor acceptor(server->io);
+  Acceptor acceptor(server->io.get_executor());
   error_code error;
   acceptor.assign(protocolOf(fd), fd, error);
   if (error) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,14 +15,16 @@
 
 namespace mirvane::http {
 
+using Field = std::pair<std::string, std::string>;  // a header's name and value
+
 struct Request {
-  std::string method;      // as sent, any token
-  std::string path;        // the target without its query
-  std::string query;       // after the first "?", without it
-  std::string remoteHost;  // peer address without the port; "" when unknown
-  std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
-  std::string body;        // at most the route's body limit
-  bool bodyCut = false;    // the body was longer than the limit
+  std::string method;          // as sent, any token
+  std::string path;            // the target without its query
+  std::string query;           // after the first "?", without it
+  std::string remoteHost;      // peer address without the port; "" when unknown
+  std::vector<Field> headers;  // in the order sent
+  std::string body;            // at most the route's body limit
+  bool bodyCut = false;        // the body was longer than the limit
 
   // First value of a header, the name compared without regard to case.
   std::optional<std::string_view> header(std::string_view name) const;
@@ -30,17 +33,30 @@ struct Request {
 // What a handler fills in. The server adds Content-Length (none for 1xx, 204 and
 // 304) and Connection as needed, gives a non-empty body without a Content-Type the
 // type "text/plain; charset=utf-8", and sends no body in answer to HEAD.
-struct Response {
+class Response {
+ public:
   unsigned status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   // Runs once the response has been written, or failed to be written: what a
   // request sets going only after its answer ("/quit", the wizard's actions).
   // It runs on the io thread and must not block.
   std::function<void()> then;
 
-  // Sets a header, replacing any value already set under that name.
+  // Sets a header, replacing any value already set under that name (compared
+  // without regard to case).
   void set(std::string_view name, std::string_view value);
+  bool has(std::string_view name) const;
+  // The headers set, in the order first set.
+  std::span<const Field> fields() const { return {fields_.data(), count_}; }
+  void clearFields() { count_ = 0; }
+
+  // Back to a fresh response, keeping the memory already taken: a connection answers
+  // request after request through one, and its header strings are reused in place.
+  void reset();
+
+ private:
+  std::vector<Field> fields_;  // the first count_ are set
+  std::size_t count_ = 0;
 };
 
 using Handler = std::function<void(const Request&, Response&)>;

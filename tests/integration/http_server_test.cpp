@@ -46,6 +46,14 @@ Router testRouter() {
   router.exact.push_back({"/text", fixedRoute("hello")});
   router.exact.push_back({"/json", fixedRoute("{}", "application/json")});
   router.exact.push_back({"/empty", fixedRoute("")});
+  router.exact.push_back({"/marked", {[](const Request&, Response& response) {
+                            response.status = 201;
+                            response.set("X-Mark", "1");
+                            response.set("x-mark", "2");
+                          }}});
+  router.exact.push_back({"/names", {[](const Request& request, Response& response) {
+                            for (const auto& [name, value] : request.headers) response.body += name + ";";
+                          }}});
   router.exact.push_back({"/throw", {[](const Request&, Response&) { throw std::runtime_error("handler failed"); }}});
   return router;
 }
@@ -110,6 +118,22 @@ TEST_F(HttpServer, PipelinedRequestsAreAnsweredInOrderOnOneConnection) {
   // Keep-alive: the same connection takes another request later.
   connection.send(get("GET", "/text"));
   EXPECT_EQ(connection.read().body, "hello");
+}
+
+TEST_F(HttpServer, NothingCarriesOverFromOneRequestToTheNextOnAConnection) {
+  RawConnection connection(server.port());
+  connection.send(get("GET", "/names", "X-A: 1\r\nX-B: 2\r\n"));
+  EXPECT_EQ(connection.read().body, "Host;X-A;X-B;");
+  connection.send(get("GET", "/marked"));
+  WireReply marked = connection.read();
+  EXPECT_EQ(marked.status, 201u);
+  EXPECT_EQ(marked.headers.count("x-mark"), 1u);  // set twice under one name, sent once
+  EXPECT_EQ(marked.header("x-mark"), "2");
+  connection.send(get("GET", "/names"));
+  WireReply names = connection.read();
+  EXPECT_EQ(names.status, 200u);
+  EXPECT_EQ(names.headers.count("x-mark"), 0u);
+  EXPECT_EQ(names.body, "Host;");
 }
 
 TEST_F(HttpServer, ConnectionEndsWhenTheClientDoesNotKeepItAlive) {
@@ -189,6 +213,18 @@ TEST(HttpServerTimeouts, IdleKeepAliveConnectionIsClosedAfterTheReadTimeout) {
   connection.send(get("GET", "/text"));
   EXPECT_EQ(connection.read().body, "hello");
   EXPECT_TRUE(connection.closesWithin(3s));
+}
+
+TEST(HttpServerTimeouts, WriteTimeoutCutsAnAnswerTheClientDoesNotRead) {
+  Router router = testRouter();
+  // More than the socket buffers of both ends hold, so the write has to wait.
+  router.exact.push_back({"/big", fixedRoute(std::string(32 << 20, 'x'))});
+  RunningServer server(router, {2000ms, 300ms});
+  RawConnection stalled(server.port());
+  stalled.send(get("GET", "/big"));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+  EXPECT_EQ(stalled.read(false, 2s).status, 0u);  // what the buffers held, then the end
 }
 
 TEST(HttpServerBlocking, BlockingHandlerDoesNotHoldUpOtherConnections) {
