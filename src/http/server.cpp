@@ -28,6 +28,10 @@
 #include <thread>
 #include <tuple>
 
+// Asio allocates coroutine frames with aligned_alloc and frees them with free, which
+// is right; inlined at -O1, GCC takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace mirvane::http {
 namespace {
 
