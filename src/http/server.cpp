@@ -17,7 +17,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_range.hpp>
-#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
@@ -202,53 +201,51 @@ void appendNumber(std::string& out, std::size_t number) {
   out.append(digits.data(), end);
 }
 
-// Completes the response as the server contract says (the default content type, the
-// length, no body where none may be sent) and writes its status line and header
-// block into `head`. Written by hand rather than through Beast's field container,
-// which allocates a node per header: on "/game" that cost more than the rest of a
-// request.
-void writeHead(std::string& head, Response& response, unsigned version, bool keepAlive) {
-  head.assign("HTTP/");
-  head += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
-  appendNumber(head, response.status);
-  head += ' ';
+// The response as it goes on the wire: completed as the server contract says (the
+// default content type, the length, no body where none may be sent), then status
+// line, header block and, unless the request was HEAD, the body, all in one buffer,
+// so that it goes out in one plain send. Written by hand rather than through Beast's
+// field container, which allocates a node per header: on "/game" that cost more
+// than the rest of a request.
+void serialize(std::string& wire, Response& response, unsigned version, bool keepAlive, bool withBody) {
+  wire.assign("HTTP/");
+  wire += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
+  appendNumber(wire, response.status);
+  wire += ' ';
   const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(response.status));
-  head.append(reason.data(), reason.size());
-  head += "\r\n";
-  auto add = [&head](std::string_view name, std::string_view value) {
-    head.append(name).append(": ").append(value).append("\r\n");
+  wire.append(reason.data(), reason.size());
+  wire += "\r\n";
+  auto add = [&wire](std::string_view name, std::string_view value) {
+    wire.append(name).append(": ").append(value).append("\r\n");
   };
   for (const auto& [name, value] : response.fields()) add(name, value);
   if (hasNoBody(response.status)) {
     response.body.clear();
   } else {
     if (!response.body.empty() && !response.has("Content-Type")) add("Content-Type", kPlainText);
-    head += "Content-Length: ";
-    appendNumber(head, response.body.size());
-    head += "\r\n";
+    wire += "Content-Length: ";
+    appendNumber(wire, response.body.size());
+    wire += "\r\n";
   }
   // What HTTP/1.1 assumes needs no word; what it does not, does.
   if (version >= 11 && !keepAlive) add("Connection", "close");
   if (version < 11 && keepAlive) add("Connection", "keep-alive");
-  head += "\r\n";
+  wire += "\r\n";
+  if (withBody) wire += response.body;
 }
 
 // An answer usually fits the socket's send buffer: written at once, it needs no trip
 // through the io loop. Only what the socket did not take waits for it to drain.
-Task<error_code> write(Connection& connection, const std::string& head, std::string_view body,
-                       const ServerOptions& options) {
-  const std::array buffers{asio::buffer(head), asio::buffer(body.data(), body.size())};
+Task<error_code> write(Connection& connection, std::string_view wire, const ServerOptions& options) {
   error_code error;
-  const std::size_t written = connection.socket.write_some(buffers, error);
-  if (written == head.size() + body.size()) co_return error_code();
+  const std::size_t written = connection.socket.write_some(asio::buffer(wire), error);
+  if (written == wire.size()) co_return error_code();
   if (error && error != asio::error::would_block) co_return error;
   if (options.writeTimeout)
     connection.expireAfter(*options.writeTimeout);
   else
     connection.expireNever();
-  beast::buffers_suffix<decltype(buffers)> rest(buffers);
-  rest.consume(written);
-  std::tie(error, std::ignore) = co_await asio::async_write(connection.socket, rest, tuple);
+  std::tie(error, std::ignore) = co_await asio::async_write(connection.socket, asio::buffer(wire.substr(written)), tuple);
   co_return error;
 }
 
@@ -267,9 +264,9 @@ Task<void> refuse(Connection& connection, const error_code& error, const ServerO
   Response response;
   response.status = status;
   response.body = status == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request";
-  std::string head;
-  writeHead(head, response, 11, false);
-  co_await write(connection, head, response.body, options);
+  std::string wire;
+  serialize(wire, response, 11, false, true);
+  co_await write(connection, wire, options);
 }
 
 // Runs work on a thread of its own and resumes the calling coroutine on the io
@@ -298,7 +295,7 @@ Task<void> session(Server& server, Socket socket) {
   // connection finds the memory it needs already taken.
   Request request;
   Response response;
-  std::string head;
+  std::string wire;
   request.remoteHost = peerHost(socket);
   const auto connection = std::make_shared<Connection>(std::move(socket));
   // One deadline for the whole request, also for the idle wait before it.
@@ -332,9 +329,8 @@ Task<void> session(Server& server, Socket socket) {
       route->handler(request, response);
     else
       co_await offThread(server, [&] { route->handler(request, response); });
-    writeHead(head, response, message.version(), keepAlive);
-    const std::string_view body = request.method == "HEAD" ? std::string_view() : response.body;
-    error_code writeError = co_await write(*connection, head, body, server.options);
+    serialize(wire, response, message.version(), keepAlive, request.method != "HEAD");
+    error_code writeError = co_await write(*connection, wire, server.options);
     if (response.then) response.then();
     if (writeError || !keepAlive) break;
     connection->expireAfter(server.options.readTimeout);
