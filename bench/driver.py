@@ -22,7 +22,7 @@ from probes import cpu_ms, http_body, http_status, quit_agent, wait_until, with_
 AGENT_PORT = 47219
 HELD = 2000
 
-FULL = {'idle': 300, 'idle_agents': 3, 'rounds': 5, 'wrk_seconds': 5, 'held_seconds': 3, 'launches': 30}
+FULL = {'idle': 300, 'idle_agents': 3, 'rounds': 9, 'wrk_seconds': 5, 'held_seconds': 3, 'launches': 30}
 QUICK = {'idle': 60, 'idle_agents': 2, 'rounds': 2, 'wrk_seconds': 2, 'held_seconds': 2, 'launches': 8}
 
 
@@ -48,9 +48,15 @@ def timers(root, box, *args, env=None):
     return json.loads(run_as_user(['/usr/bin/python3', str(script), *map(str, args)], box, env))
 
 
-def start_load_agent(root):
-    """A resident agent without a window (--autostart), detection on."""
-    box = root.box('load')
+def start_load_agent(root, detect=True):
+    """A resident agent without a window (--autostart), detection on as a user has it,
+    or turned off in its preferences."""
+    box = root.box('load' if detect else 'load-no-detection')
+    if not detect:
+        data = box.home / 'Library' / 'Application Support' / 'Mirvane'
+        data.mkdir(parents=True)
+        (data / 'prefs.json').write_text('{"games": false}\n')
+        root.give_away(box.path)
     agent = root.start([str(box.exe), '--autostart'], env=box.env(), cwd=box.path)
     wait_until(lambda: http_status(AGENT_PORT) == 200, 10, 'the agent to answer')
     return box, agent
@@ -136,6 +142,12 @@ def measure(root, build, plan):
     results.update(handoff(root, load_box, plan))
     quit_agent(AGENT_PORT)
     agent.wait(5)
+    # The same load on an agent whose detector does not run `ps` every 10 s: what of
+    # the difference to nginx the detection costs.
+    _, quiet = start_load_agent(root, detect=False)
+    results['load_no_detection'] = compare_load(plan, {'agent': [quiet.pid], 'nginx': with_children(nginx.pid)})
+    quit_agent(AGENT_PORT)
+    quiet.wait(5)
     nginx.terminate()
     nginx.wait(5)
 

@@ -15,6 +15,16 @@ def _spread(values, fmt):
     return f'{len(values)} runs, {fmt(min(values))} to {fmt(max(values))}'
 
 
+def _ratios(load, key):
+    """The agent's figure over nginx's, round by round: the two ran one after the
+    other, so the machine's drift over the run cancels out."""
+    return [agent[key] / nginx[key] for agent, nginx in zip(load['agent'], load['nginx'])]
+
+
+def _ratio_spread(ratios):
+    return f'{len(ratios)} rounds, ratios {min(ratios):.2f}x to {max(ratios):.2f}x'
+
+
 def _verdict(met):
     return 'met' if met else '**missed**'
 
@@ -28,6 +38,11 @@ def figures(r):
     nginx_p99 = median(run['p99'] for run in load['nginx'])
     cpu_req = median(run['cpu_us'] for run in load['agent'])
     nginx_cpu_req = median(run['cpu_us'] for run in load['nginx'])
+    rps_ratios, p99_ratios, cpu_ratios = (_ratios(load, key) for key in ('rps', 'p99', 'cpu_us'))
+    quiet = r['load_no_detection']
+    quiet_p99 = median(run['p99'] for run in quiet['agent'])
+    quiet_nginx_p99 = median(run['p99'] for run in quiet['nginx'])
+    quiet_ratios = _ratios(quiet, 'p99')
     rss = median(idle['rss_60']) / 1024
     python_rss = median(idle['reference_rss_60']) / 1024
     idle_ms = plan['idle'] * 1000
@@ -43,13 +58,15 @@ def figures(r):
     rate = lambda value: f'{value:,.0f}/s'  # noqa: E731
     return [
         ('"/game" requests per second, keep-alive, `wrk -t1 -c32`', rate(rps), f'nginx {rate(nginx_rps)}',
-         f'{rps / nginx_rps:.2f}x', 'at least 1.0x nginx', _verdict(rps >= nginx_rps),
-         _spread([run['rps'] for run in load['agent']], rate)),
-        ('"/game" p99 latency under that load', _ms(p99), f'nginx {_ms(nginx_p99)}', f'{p99 / nginx_p99:.2f}x',
-         'at most 1.0x nginx', _verdict(p99 <= nginx_p99), _spread([run['p99'] for run in load['agent']], _ms)),
+         f'{median(rps_ratios):.2f}x', 'at least 1.0x nginx', _verdict(median(rps_ratios) >= 1),
+         _ratio_spread(rps_ratios)),
+        ('"/game" p99 latency under that load', _ms(p99), f'nginx {_ms(nginx_p99)}', f'{median(p99_ratios):.2f}x',
+         'at most 1.0x nginx', _verdict(median(p99_ratios) <= 1), _ratio_spread(p99_ratios)),
         ('CPU time per "/game" request under that load (user+system, server processes)', _us(cpu_req),
-         f'nginx {_us(nginx_cpu_req)}', f'{cpu_req / nginx_cpu_req:.2f}x', '- (explains the two above)', '-',
-         _spread([run['cpu_us'] for run in load['agent']], _us)),
+         f'nginx {_us(nginx_cpu_req)}', f'{median(cpu_ratios):.2f}x', '- (explains the two above)', '-',
+         _ratio_spread(cpu_ratios)),
+        ('"/game" p99 latency under that load, detection off', _ms(quiet_p99), f'nginx {_ms(quiet_nginx_p99)}',
+         f'{median(quiet_ratios):.2f}x', '- (explains the p99 above)', '-', _ratio_spread(quiet_ratios)),
         ('resident agent RSS after 60 s idle, detection on', f'{rss:.2f} MB', f'python3 -m http.server {python_rss:.2f} MB',
          f'{rss / python_rss:.2f}x', 'under 4 MB and at most 0.25x', _verdict(rss < 4 and rss <= python_rss / 4),
          _spread([kb / 1024 for kb in idle['rss_60']], lambda v: f'{v:.2f} MB')),
@@ -95,7 +112,11 @@ lies in a private network namespace (`scripts/in-netns`).
   (no window, detection on) and nginx (configuration below) answer in turns,
   {rounds} rounds, the order swapped each round, after a 1 s warm-up each:
   `{r['wrk_command']}` and the same on nginx's port. Requests per second and the
-  99 % line of wrk's latency distribution; the table gives the medians.
+  99 % line of wrk's latency distribution; the table gives the medians, and as the
+  ratio the median of the rounds' ratios (each round's two runs lie seconds apart,
+  so the shared machine's drift over the run cancels out). The same
+  again, after the figures below, with an agent whose preferences turn detection off
+  (`{{"games": false}}`), against the same nginx.
 - **Idle connections**: {2000:,} TCP connections opened to the agent and left silent,
   then `wrk -t1 -c32 -d{held_s}s --latency` on `/game`; the same without them, {rounds} rounds
   each in alternating order. The agent closes idle connections after 5 s, so each
@@ -144,7 +165,8 @@ bench/run
 It rewrites this file. Benchmarks are not part of the test command. The run below
 started {r['started']} and took {r['minutes']:.1f} minutes; the machine is shared, so
 its load average was {r['load_before']} at the start and {r['load_after']} at the end.
-Figures are medians; the spread column gives the runs behind each.
+Figures are medians; the spread column gives the runs behind each, and for the
+rows measured against nginx the range of the rounds' ratios.
 
 {_table(rows, header)}
 
@@ -165,6 +187,25 @@ causes, fixed in the product:
 - Load: the answer's header block is written by hand (Beast's field container
   allocated a node per header), the `/game` document is rebuilt only when the presence
   changes, and the io thread's reactor takes no per-descriptor locks.
+- Load, second round (0.92x to above 1.0x nginx's rate; user-mode instructions per
+  request down from about 8,400 to 7,400 by callgrind, nginx's worker about 8,300): each connection
+  has one deadline that a request moves with a clock read, enforced by a timer that
+  wakes once per time-out, where Beast's stream with a time-out set and cancelled a
+  timer for every read and write; the io objects name their executor type instead of
+  the type-erased one; an answer is written at once, in one buffer with one plain
+  `send`, and goes through the io loop only when the socket cannot take it all; a
+  kept-alive connection reuses its request, response and output buffer, so a
+  request allocates almost nothing; and the sockets set `TCP_NODELAY`, without which
+  wrk's latency distribution had a second hump (p99 0.80 ms against nginx's 0.58 ms
+  on a quiet machine, 0.48 ms against 0.47 ms with it).
+
+What is left of the p99 difference has two causes, neither in the serving code. The
+detector's `ps -axo comm=` takes 10 to 20 ms of CPU every 10 s on one of the two
+cores while wrk and the server need both (the row with detection off shows the
+share). And Linux counts a reference on the socket's file for every `recv` and
+`send` of a process with more than one thread (`fdget`/`fput`: 3.9 % of the agent's
+CPU under load in `perf`, 0.7 % of single-threaded nginx's); the agent's detector,
+window watch and queue consumers are threads of their own by design.
 - Hand-off: the data directory's site copy is rewritten, and flushed to disk, only
   when it changed.
 

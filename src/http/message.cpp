@@ -16,6 +16,11 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void overwrite(std::string& to, std::string_view from) {
+  to.resize(from.size());
+  from.copy(to.data(), from.size());
+}
+
 std::optional<std::string_view> Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
     if (sameName(key, name)) return std::string_view(value);
@@ -25,12 +30,12 @@ std::optional<std::string_view> Request::header(std::string_view name) const {
 void Response::set(std::string_view name, std::string_view value) {
   for (std::size_t i = 0; i < count_; ++i)
     if (sameName(fields_[i].first, name)) {
-      fields_[i].second.assign(value);
+      overwrite(fields_[i].second, value);
       return;
     }
   if (count_ == fields_.size()) fields_.emplace_back();
-  fields_[count_].first.assign(name);
-  fields_[count_].second.assign(value);
+  overwrite(fields_[count_].first, name);
+  overwrite(fields_[count_].second, value);
   ++count_;
 }
 

@@ -176,17 +176,18 @@ std::string_view pathOf(beast::string_view target) {
 // Fills the request in place: a connection's request keeps the memory of its strings
 // from one request to the next.
 void fill(Request& request, bhttp::request<CappedBody>& message) {
-  request.method.assign(message.method_string().data(), message.method_string().size());
-  const std::string_view target(message.target().data(), message.target().size());
+  auto view = [](beast::string_view text) { return std::string_view(text.data(), text.size()); };
+  overwrite(request.method, view(message.method_string()));
+  const std::string_view target = view(message.target());
   const std::size_t query = target.find('?');
-  request.path.assign(target.substr(0, query));
-  request.query.assign(query == std::string_view::npos ? std::string_view() : target.substr(query + 1));
+  overwrite(request.path, target.substr(0, query));
+  overwrite(request.query, query == std::string_view::npos ? std::string_view() : target.substr(query + 1));
   std::size_t count = 0;
   for (const auto& field : message) {
     if (count == request.headers.size()) request.headers.emplace_back();
     auto& [name, value] = request.headers[count++];
-    name.assign(field.name_string().data(), field.name_string().size());
-    value.assign(field.value().data(), field.value().size());
+    overwrite(name, view(field.name_string()));
+    overwrite(value, view(field.value()));
   }
   request.headers.resize(count);
   request.body.swap(message.body().kept);
