@@ -1,6 +1,7 @@
 // The parts of the server contract that need no networking code.
 #include <algorithm>
 
+#include "http/overwrite.h"
 #include "http/server.h"
 
 namespace mirvane::http {
@@ -15,11 +16,6 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-void overwrite(std::string& to, std::string_view from) {
-  to.resize(from.size());
-  from.copy(to.data(), from.size());
-}
 
 std::optional<std::string_view> Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers)

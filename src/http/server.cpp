@@ -27,6 +27,8 @@
 #include <thread>
 #include <tuple>
 
+#include "http/overwrite.h"
+
 // Asio allocates coroutine frames with aligned_alloc and frees them with free, which
 // is right; inlined at -O1, GCC takes the pair for a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

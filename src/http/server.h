@@ -79,11 +79,6 @@ struct ServerOptions {
   std::optional<std::chrono::milliseconds> writeTimeout;
 };
 
-// What assign does, for the strings a connection reuses request after request: it
-// keeps their memory and, unlike libstdc++'s assign, takes no general replace path,
-// which cost a fifth of the user time of a "/game" request.
-void overwrite(std::string& to, std::string_view from);
-
 // The standard 404: "404 page not found\n" as plain text, not to be sniffed.
 void notFound(Response& response);
 
