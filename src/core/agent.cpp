@@ -6,16 +6,10 @@
 #include "core/json.h"
 #include "core/version.h"
 #include "http/client.h"
+#include "text/ascii.h"
 
 namespace mirvane {
 namespace {
-
-bool sameText(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
-           return lower(x) == lower(y);
-         });
-}
 
 // "/game" is asked far more often than the presence changes, so the document is
 // built again only when the snapshot differs from the one it was last built from.
@@ -82,7 +76,7 @@ std::string gameDocument(const PresenceSnapshot& presence) {
 bool namesAgent(std::string_view host, unsigned short port) {
   const std::string suffix = ":" + std::to_string(port);
   const std::array<std::string, 3> names = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
-  return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return sameText(host, name); });
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return asciiCaseEqual(host, name); });
 }
 
 bool fromOwnInstance(const http::Request& request, unsigned short port) {

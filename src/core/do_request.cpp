@@ -3,18 +3,10 @@
 #include <boost/json/stream_parser.hpp>
 #include <optional>
 
+#include "text/json_key.h"
+
 namespace mirvane {
 namespace {
-
-bool sameKey(std::string_view key, std::string_view field) {
-  if (key.size() != field.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i) {
-    char c = key[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != field[i]) return false;
-  }
-  return true;
-}
 
 // The first JSON value of the text, if it is complete and well formed.
 std::optional<boost::json::value> firstValue(std::string_view text, bool cut) {
@@ -56,9 +48,9 @@ doRequest decodeDoRequest(std::string_view body, bool cut) {
   auto value = firstValue(body, cut);
   if (!value || !value->is_object()) return request;
   for (const auto& member : value->get_object()) {
-    if (sameKey(member.key(), "action")) {
+    if (namesField(member.key(), "action")) {
       if (member.value().is_string()) request.Action = member.value().get_string();
-    } else if (sameKey(member.key(), "opts")) {
+    } else if (namesField(member.key(), "opts")) {
       readOpts(member.value(), request.Opts);
     }
   }

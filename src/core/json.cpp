@@ -4,35 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/hex.h"
+#include "text/utf8.h"
+
 namespace mirvane {
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of s, or 0.
-size_t utf8Length(std::string_view s) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  auto cont = [&](size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-  unsigned char b = byte(0);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (b == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (b == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (b == 0xF0 && byte(1) < 0x90) return 0;
-    if (b == 0xF4 && byte(1) >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
-
 void appendEscape(std::string& out, unsigned code) {
-  static const char hex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += hex[(code >> shift) & 0xF];
+  appendHex(out, code, 4, HexCase::lower);
 }
 
 void writeSorted(std::string& out, const boost::json::value& v) {
@@ -90,30 +70,26 @@ void writeSorted(std::string& out, const boost::json::value& v) {
 std::string jsonString(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    unsigned char c = static_cast<unsigned char>(text.front());
-    size_t length = utf8Length(text);
+    char32_t code;
+    const size_t length = decodeUtf8(text, code);
     if (length == 0) {
       out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no valid sequence
       text.remove_prefix(1);
       continue;
     }
-    std::string_view unit = text.substr(0, length);
+    const std::string_view unit = text.substr(0, length);
     text.remove_prefix(length);
-    if (unit == "\xE2\x80\xA8" || unit == "\xE2\x80\xA9") {
-      appendEscape(out, unit.back() == '\xA8' ? 0x2028 : 0x2029);
-      continue;
-    }
-    switch (c) {
+    switch (code) {
       case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
       case '\n': out += "\\n"; continue;
       case '\r': out += "\\r"; continue;
       case '\t': out += "\\t"; continue;
-      case '<': case '>': case '&': appendEscape(out, c); continue;
+      case '<': case '>': case '&': case 0x2028: case 0x2029: appendEscape(out, code); continue;
       default: break;
     }
-    if (c < 0x20) {
-      appendEscape(out, c);
+    if (code < 0x20) {
+      appendEscape(out, code);
       continue;
     }
     out += unit;

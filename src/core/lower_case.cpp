@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "text/utf8.h"
+
 namespace mirvane {
 namespace {
 
@@ -66,45 +68,6 @@ constexpr CaseRun kRuns[] = {
     {0x16E40, 0x16E5F, 32, 1}, {0x1E900, 0x1E921, 34, 1},
 };
 
-// Decodes the UTF-8 sequence at the start of text; 0 bytes when it is not valid.
-std::size_t decode(std::string_view text, char32_t& code) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  auto cont = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-  unsigned char b = byte(0);
-  if (b < 0x80) {
-    code = b;
-    return 1;
-  }
-  std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (length == 0) return 0;
-  code = b & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!cont(i)) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-void encode(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 }  // namespace
 
 char32_t lowerCase(char32_t code) {
@@ -122,13 +85,13 @@ std::string lowerCase(std::string_view utf8) {
   out.reserve(utf8.size());
   while (!utf8.empty()) {
     char32_t code = 0;
-    std::size_t length = decode(utf8, code);
+    const std::size_t length = decodeUtf8(utf8, code);
     if (length == 0) {
       out += utf8.front();
       utf8.remove_prefix(1);
       continue;
     }
-    encode(lowerCase(code), out);
+    appendUtf8(out, lowerCase(code));
     utf8.remove_prefix(length);
   }
   return out;

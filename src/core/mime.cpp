@@ -1,8 +1,6 @@
 #include "core/mime.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
+#include "text/ascii.h"
 
 namespace mirvane {
 namespace {
@@ -35,11 +33,9 @@ constexpr Type kTypes[] = {
 std::string_view contentType(std::string_view fileName) {
   auto dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
-  std::string extension(fileName.substr(dot));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string_view extension = fileName.substr(dot);
   for (const Type& type : kTypes)
-    if (type.extension == extension) return type.contentType;
+    if (asciiCaseEqual(type.extension, extension)) return type.contentType;
   return "application/octet-stream";
 }
 

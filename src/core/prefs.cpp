@@ -6,30 +6,12 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "core/paths.h"
+#include "text/json_key.h"
 
 namespace mirvane {
 namespace {
 
 std::string prefsFile(const std::string& folder) { return joinPath({folder, "prefs.json"}); }
-
-// Whether a key of the file names the field key (lower-case ASCII) without regard to
-// case. Case is Unicode's: the long s and the Kelvin sign are case forms of "s" and
-// "k" as well.
-bool namesField(std::string_view fileKey, std::string_view key) {
-  for (char letter : key) {
-    const bool isLetter = letter >= 'a' && letter <= 'z';
-    const char upper = isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
-    const std::string_view other = letter == 's' ? "\u017F" : letter == 'k' ? "\u212A" : "";
-    if (fileKey.starts_with(letter) || fileKey.starts_with(upper)) {
-      fileKey.remove_prefix(1);
-    } else if (!other.empty() && fileKey.starts_with(other)) {
-      fileKey.remove_prefix(other.size());
-    } else {
-      return false;
-    }
-  }
-  return fileKey.empty();
-}
 
 // The value of the last member whose key is key, compared without regard to case.
 // The parser already keeps only the last of exactly equal keys.

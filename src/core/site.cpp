@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/white_space.h"
+#include "text/hex.h"
+#include "text/utf8.h"
 
 namespace mirvane {
 
@@ -18,21 +20,11 @@ namespace {
 
 // The key form of a site file. RE2 counts in code points, and its \s is exactly
 // tab, line feed, form feed, carriage return and space. The value's limit of 250 is
-// applied after the match (cutValue): RE2 would compile {3,250} into 250 copies of
+// applied after the match: RE2 would compile {3,250} into 250 copies of
 // the class, which costs every launch milliseconds and the resident agent hundreds
 // of kilobytes, while the greedy unbounded match cut afterwards is the same text.
 const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://)([^\s<>"]{3,}))re");
 constexpr std::size_t kMaxValue = 250;
-
-// The first `count` code points of a match, which RE2 made of whole UTF-8 sequences.
-std::string cutValue(std::string_view value, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80;
-    if (!continuation && seen++ == count) return std::string(value.substr(0, i));
-  }
-  return std::string(value);
-}
 
 bool hasControl(std::string_view text) {
   for (char c : text) {
@@ -46,7 +38,6 @@ bool hasControl(std::string_view text) {
 // everything else; "%" stays as it is so that malformed escapes are still refused.
 std::string escapeLoose(std::string_view text) {
   static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/?%";
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -56,8 +47,7 @@ std::string escapeLoose(std::string_view text) {
       continue;
     }
     out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    appendHex(out, byte, 2, HexCase::upper);
   }
   return out;
 }
@@ -126,7 +116,7 @@ std::string siteFromFile(const std::string& path) {
   std::string scheme;
   std::string value;
   if (re2::RE2::PartialMatch(*content, siteFileRe, &scheme, &value))
-    return cleanSite(scheme + cutValue(value, kMaxValue));
+    return cleanSite(scheme + std::string(firstCodePoints(value, kMaxValue)));
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
   std::string bare = cleanSite(*content);

@@ -3,29 +3,18 @@
 
 #include "http/overwrite.h"
 #include "http/server.h"
+#include "text/ascii.h"
 
 namespace mirvane::http {
-namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](unsigned char x, unsigned char y) {
-           return lower(x) == lower(y);
-         });
-}
-
-}  // namespace
-
 std::optional<std::string_view> Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (sameName(key, name)) return std::string_view(value);
+    if (asciiCaseEqual(key, name)) return std::string_view(value);
   return std::nullopt;
 }
 
 void Response::set(std::string_view name, std::string_view value) {
   for (std::size_t i = 0; i < count_; ++i)
-    if (sameName(fields_[i].first, name)) {
+    if (asciiCaseEqual(fields_[i].first, name)) {
       overwrite(fields_[i].second, value);
       return;
     }
@@ -36,7 +25,7 @@ void Response::set(std::string_view name, std::string_view value) {
 }
 
 bool Response::has(std::string_view name) const {
-  return std::any_of(fields().begin(), fields().end(), [&](const Field& field) { return sameName(field.first, name); });
+  return std::any_of(fields().begin(), fields().end(), [&](const Field& field) { return asciiCaseEqual(field.first, name); });
 }
 
 void Response::reset() {
@@ -44,6 +33,12 @@ void Response::reset() {
   body.clear();
   then = nullptr;
   count_ = 0;
+}
+
+const Route* Router::find(std::string_view path) const {
+  for (const auto& [routePath, route] : exact)
+    if (routePath == path) return &route;
+  return nullptr;
 }
 
 void notFound(Response& response) {

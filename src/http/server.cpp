@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -21,17 +20,13 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
-#include <charconv>
 #include <exception>
 #include <memory>
 #include <thread>
 #include <tuple>
 
 #include "http/overwrite.h"
-
-// Asio allocates coroutine frames with aligned_alloc and frees them with free, which
-// is right; inlined at -O1, GCC takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "http/serialize.h"
 
 namespace mirvane::http {
 namespace {
@@ -62,7 +57,6 @@ constexpr std::size_t kHeaderLimit = 16 * 1024;
 // How long the accept loop waits when the process is out of descriptors: long enough
 // not to spin, short enough that a freed descriptor is used soon.
 constexpr std::chrono::milliseconds kAcceptBackoff{50};
-constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 
 // A request body that keeps its first `keep` bytes and reads and drops the rest, so
 // an oversized body is drained within the read time-out rather than refused.
@@ -108,12 +102,6 @@ using RequestParser = bhttp::request_parser<CappedBody>;
 // the routes still exist.
 struct Server : std::enable_shared_from_this<Server> {
   Server(Router r, ServerOptions o) : router(std::move(r)), options(o) {}
-
-  const Route* find(std::string_view path) const {
-    for (const auto& [routePath, route] : router.exact)
-      if (routePath == path) return &route;
-    return router.fallback ? &*router.fallback : nullptr;
-  }
 
   Router router;
   ServerOptions options;
@@ -196,47 +184,6 @@ void fill(Request& request, bhttp::request<CappedBody>& message) {
   request.bodyCut = message.body().cut;
 }
 
-bool hasNoBody(unsigned status) { return status < 200 || status == 204 || status == 304; }
-
-void appendNumber(std::string& out, std::size_t number) {
-  std::array<char, 24> digits;
-  auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  out.append(digits.data(), end);
-}
-
-// The response as it goes on the wire: completed as the server contract says (the
-// default content type, the length, no body where none may be sent), then status
-// line, header block and, unless the request was HEAD, the body, all in one buffer,
-// so that it goes out in one plain send. Written by hand rather than through Beast's
-// field container, which allocates a node per header: on "/game" that cost more
-// than the rest of a request.
-void serialize(std::string& wire, Response& response, unsigned version, bool keepAlive, bool withBody) {
-  wire.assign("HTTP/");
-  wire += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
-  appendNumber(wire, response.status);
-  wire += ' ';
-  const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(response.status));
-  wire.append(reason.data(), reason.size());
-  wire += "\r\n";
-  auto add = [&wire](std::string_view name, std::string_view value) {
-    wire.append(name).append(": ").append(value).append("\r\n");
-  };
-  for (const auto& [name, value] : response.fields()) add(name, value);
-  if (hasNoBody(response.status)) {
-    response.body.clear();
-  } else {
-    if (!response.body.empty() && !response.has("Content-Type")) add("Content-Type", kPlainText);
-    wire += "Content-Length: ";
-    appendNumber(wire, response.body.size());
-    wire += "\r\n";
-  }
-  // What HTTP/1.1 assumes needs no word; what it does not, does.
-  if (version >= 11 && !keepAlive) add("Connection", "close");
-  if (version < 11 && keepAlive) add("Connection", "keep-alive");
-  wire += "\r\n";
-  if (withBody) wire += response.body;
-}
-
 // An answer usually fits the socket's send buffer: written at once, it needs no trip
 // through the io loop. Only what the socket did not take waits for it to drain.
 Task<error_code> write(Connection& connection, std::string_view wire, const ServerOptions& options) {
@@ -268,7 +215,7 @@ Task<void> refuse(Connection& connection, const error_code& error, const ServerO
   response.status = status;
   response.body = status == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request";
   std::string wire;
-  serialize(wire, response, 11, false, true);
+  serializeResponse(wire, response, 11, false, true);
   co_await write(connection, wire, options);
 }
 
@@ -293,6 +240,10 @@ Task<void> offThread(Server& server, const std::function<void()>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Asio allocates coroutine frames with aligned_alloc and frees them with free, which
+// is right; inlined into this coroutine at -O1, GCC takes the pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 Task<void> session(Server& server, Socket socket) {
   // One of each for the whole connection, so that a request on a kept-alive
   // connection finds the memory it needs already taken.
@@ -313,7 +264,7 @@ Task<void> session(Server& server, Socket socket) {
       break;
     }
     auto& message = parser.get();
-    const Route* route = server.find(pathOf(message.target()));
+    const Route* route = server.router.find(pathOf(message.target()));
     message.body().keep = route ? route->bodyLimit : 0;
     if (!parser.is_done()) {
       if (auto [error, read] = co_await bhttp::async_read(connection->socket, buffer, parser, tuple); error) {
@@ -332,7 +283,7 @@ Task<void> session(Server& server, Socket socket) {
       route->handler(request, response);
     else
       co_await offThread(server, [&] { route->handler(request, response); });
-    serialize(wire, response, message.version(), keepAlive, request.method != "HEAD");
+    serializeResponse(wire, response, message.version(), keepAlive, request.method != "HEAD");
     error_code writeError = co_await write(*connection, wire, server.options);
     if (response.then) response.then();
     if (writeError || !keepAlive) break;
@@ -341,6 +292,8 @@ Task<void> session(Server& server, Socket socket) {
   error_code ignored;
   connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
+
+#pragma GCC diagnostic pop
 
 bool outOfDescriptors(const error_code& error) {
   if (error.category() != asio::error::get_system_category()) return false;

@@ -3,61 +3,18 @@
 // an already listening socket, one coroutine per connection on a single io thread,
 // exact-path routing for any method, HEAD answered like GET without a body,
 // keep-alive, a read time-out covering the whole request, an optional write
-// time-out, and the standard 404 reply. Beast stays inside server.cpp.
+// time-out, and the standard 404 reply. Beast stays inside the .cpp files of http/.
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "http/message.h"
+
 namespace mirvane::http {
-
-using Field = std::pair<std::string, std::string>;  // a header's name and value
-
-struct Request {
-  std::string method;          // as sent, any token
-  std::string path;            // the target without its query
-  std::string query;           // after the first "?", without it
-  std::string remoteHost;      // peer address without the port; "" when unknown
-  std::vector<Field> headers;  // in the order sent
-  std::string body;            // at most the route's body limit
-  bool bodyCut = false;        // the body was longer than the limit
-
-  // First value of a header, the name compared without regard to case.
-  std::optional<std::string_view> header(std::string_view name) const;
-};
-
-// What a handler fills in. The server adds Content-Length (none for 1xx, 204 and
-// 304) and Connection as needed, gives a non-empty body without a Content-Type the
-// type "text/plain; charset=utf-8", and sends no body in answer to HEAD.
-class Response {
- public:
-  unsigned status = 200;
-  std::string body;
-  // Runs once the response has been written, or failed to be written: what a
-  // request sets going only after its answer ("/quit", the wizard's actions).
-  // It runs on the io thread and must not block.
-  std::function<void()> then;
-
-  // Sets a header, replacing any value already set under that name (compared
-  // without regard to case).
-  void set(std::string_view name, std::string_view value);
-  bool has(std::string_view name) const;
-  // The headers set, in the order first set.
-  std::span<const Field> fields() const { return {fields_.data(), count_}; }
-  void clearFields() { count_ = 0; }
-
-  // Back to a fresh response, keeping the memory already taken: a connection answers
-  // request after request through one, and its header strings are reused in place.
-  void reset();
-
- private:
-  std::vector<Field> fields_;  // the first count_ are set
-  std::size_t count_ = 0;
-};
 
 using Handler = std::function<void(const Request&, Response&)>;
 
@@ -71,19 +28,15 @@ struct Route {
 
 struct Router {
   std::vector<std::pair<std::string, Route>> exact;  // matched on the path alone
-  std::optional<Route> fallback;                     // every other path; else 404
+
+  // The route of exactly this path, or null: the path gets the standard 404.
+  const Route* find(std::string_view path) const;
 };
 
 struct ServerOptions {
   std::chrono::milliseconds readTimeout;
   std::optional<std::chrono::milliseconds> writeTimeout;
 };
-
-// The standard 404: "404 page not found\n" as plain text, not to be sniffed.
-void notFound(Response& response);
-
-// A loopback peer: the remote host is exactly "127.0.0.1" or "::1".
-bool isLoopbackPeer(std::string_view remoteHost);
 
 // Listens on 127.0.0.1:port (0 for an ephemeral port) with SO_REUSEADDR; the socket
 // is not inherited by started programs. Returns the socket, or -1.

@@ -5,23 +5,14 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace mirvane {
-namespace {
-
-std::string lowerPrefix(std::string_view value) {
-  std::string prefix(value.substr(0, 2));
-  for (char& c : prefix)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return prefix;
-}
-
-}  // namespace
-
 std::string sysLang(ProcessRunner& runner) {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
     // A one-letter value such as "C" names no language.
-    if (value && std::string_view(value).size() >= 2) return lowerPrefix(value);
+    if (value && std::string_view(value).size() >= 2) return asciiLower(std::string_view(value).substr(0, 2));
   }
   auto languages = runner.capture({"defaults", "read", "-g", "AppleLanguages"});
   if (!languages) return "en";

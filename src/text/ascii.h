@@ -1,0 +1,24 @@
+#pragma once
+// ASCII letter case, as protocols and file names use it: independent of the locale
+// the program runs in, and leaving every other byte as it is.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace mirvane {
+
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Inline: header names are compared several times for every request the servers answer.
+inline bool asciiCaseEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+inline std::string asciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = asciiLower(c);
+  return lower;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,21 @@
+#pragma once
+// UTF-8 as the program reads and writes it: only the shortest form of a code point
+// from U+0000 to U+10FFFF, surrogates excluded, counts as valid.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mirvane {
+
+// Decodes the sequence at the start of text into code. Returns its length in bytes,
+// or 0 when text is empty or does not start with a valid sequence.
+std::size_t decodeUtf8(std::string_view text, char32_t& code);
+
+// Appends the encoding of a valid code point.
+void appendUtf8(std::string& out, char32_t code);
+
+// The text up to its count-th code point; a byte that starts no valid sequence counts
+// as one code point.
+std::string_view firstCodePoints(std::string_view text, std::size_t count);
+
+}  // namespace mirvane
