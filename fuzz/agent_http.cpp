@@ -17,7 +17,7 @@ unsigned short startAgent() {
   int fd = mirvane::http::listenLoopback(0);
   if (fd < 0) std::abort();
   std::thread([fd] {
-    mirvane::http::serve(fd, mirvane::agentRouter(state, mirvane::agentPort),
+    mirvane::http::serve(fd, mirvane::agentRouter(state, mirvane::kAgentPort),
                          {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
   }).detach();
   return mirvane::http::boundPort(fd);

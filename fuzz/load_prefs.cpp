@@ -9,19 +9,11 @@
 #include "core/prefs.h"
 #include "scratch_folder.h"
 
-namespace {
-
-bool same(const mirvane::prefs& a, const mirvane::prefs& b) {
-  return a.Games == b.Games && a.Autostart == b.Autostart && a.LastCheck == b.LastCheck && a.Lang == b.Lang;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& folder = mirvane::fuzz::scratchFolder();
   if (!mirvane::writeFile(folder + "/prefs.json", {reinterpret_cast<const char*>(data), size})) std::abort();
-  const mirvane::prefs loaded = mirvane::loadPrefs(folder);
+  const mirvane::Prefs loaded = mirvane::loadPrefs(folder);
   mirvane::savePrefs(folder, loaded);
-  if (!same(mirvane::loadPrefs(folder), loaded)) std::abort();
+  if (mirvane::loadPrefs(folder) != loaded) std::abort();
   return 0;
 }

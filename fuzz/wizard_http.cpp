@@ -12,13 +12,13 @@
 namespace {
 
 unsigned short startWizard() {
-  auto server = std::make_shared<mirvane::uiServer>();
+  auto server = std::make_shared<mirvane::UiServer>();
   server->token = "0123456789abcdef0123456789abcdef";
-  server->job = std::make_shared<mirvane::job>();
+  server->job = std::make_shared<mirvane::Job>();
   server->info = [] { return boost::json::object{{"version", "fuzz"}}; };
   server->act = [](const std::string&, const mirvane::Options&) {};
-  if (!mirvane::startUI(server, std::chrono::milliseconds(2000)).error.empty()) std::abort();
-  return mirvane::http::boundPort(server->ln);
+  if (!mirvane::startUi(server, std::chrono::milliseconds(2000)).error.empty()) std::abort();
+  return mirvane::http::boundPort(server->listenFd);
 }
 
 }  // namespace

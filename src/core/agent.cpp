@@ -105,7 +105,7 @@ void serveAgent(int listenFd, AgentState& state, const Timings& timings) {
               {timings.agentReadTimeout, timings.agentWriteTimeout});
 }
 
-bool pokeAgent(std::string_view path) { return pokeAgent(path, agentPort, Timings{}.agentClientTimeout); }
+bool pokeAgent(std::string_view path) { return pokeAgent(path, kAgentPort, Timings{}.agentClientTimeout); }
 
 bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {
   return http::loopbackGet(port, path, {{"X-Mirvane", "1"}}, timeout) == 200u;

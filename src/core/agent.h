@@ -13,7 +13,7 @@
 
 namespace mirvane {
 
-inline constexpr unsigned short agentPort = 47219;
+inline constexpr unsigned short kAgentPort = 47219;
 
 // Lets any web page read the answer, also from a private-network address, never
 // from a cache.

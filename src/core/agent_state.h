@@ -6,13 +6,15 @@
 
 namespace mirvane {
 
-// A queued request carries no data.
-struct Signal {};
+// The queues' items carry no data: each asks for one window on the standard start
+// address, or for the end of the process.
+struct OpenRequest {};
+struct QuitRequest {};
 
 struct AgentState {
   Presence presence;
-  BoundedQueue<Signal> openReq{4};
-  BoundedQueue<Signal> quitReq{1};
+  BoundedQueue<OpenRequest> openReq{4};
+  BoundedQueue<QuitRequest> quitReq{1};
 };
 
 // The process-wide state, created before main runs and never destroyed.

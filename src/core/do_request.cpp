@@ -43,15 +43,15 @@ void readOpts(const boost::json::value& value, Options& opts) {
 
 }  // namespace
 
-doRequest decodeDoRequest(std::string_view body, bool cut) {
-  doRequest request;
+DoRequest decodeDoRequest(std::string_view body, bool cut) {
+  DoRequest request;
   auto value = firstValue(body, cut);
   if (!value || !value->is_object()) return request;
   for (const auto& member : value->get_object()) {
     if (namesField(member.key(), "action")) {
-      if (member.value().is_string()) request.Action = member.value().get_string();
+      if (member.value().is_string()) request.action = member.value().get_string();
     } else if (namesField(member.key(), "opts")) {
-      readOpts(member.value(), request.Opts);
+      readOpts(member.value(), request.opts);
     }
   }
   return request;

@@ -7,9 +7,9 @@
 
 namespace mirvane {
 
-struct doRequest {
-  std::string Action;
-  Options Opts;
+struct DoRequest {
+  std::string action;
+  Options opts;
 };
 
 // Decodes the first JSON value of the body, leniently: keys match the field names
@@ -17,6 +17,6 @@ struct doRequest {
 // its field empty or its option false, and whatever follows the first value is never
 // looked at. A body that is not JSON, or whose first value is not complete within it
 // while `cut` says more was sent, decodes to nothing.
-doRequest decodeDoRequest(std::string_view body, bool cut);
+DoRequest decodeDoRequest(std::string_view body, bool cut);
 
 }  // namespace mirvane

@@ -4,20 +4,33 @@
 
 namespace mirvane {
 
-void job::set(std::string_view step, double pct) {
-  std::lock_guard lock(*this);
-  Step = step;
-  Pct = pct;
+void Job::reset() {
+  std::lock_guard lock(mu_);
+  step_.clear();
+  pct_ = 0;
+  done_ = false;
+  error_.clear();
 }
 
-std::string statusDocument(job& record) {
-  std::lock_guard lock(record);
-  return JsonRecord()
-      .add("step", record.Step)
-      .add("pct", record.Pct)
-      .add("done", record.Done)
-      .add("error", record.Error)
-      .compact();
+void Job::set(std::string_view step, double pct) {
+  std::lock_guard lock(mu_);
+  step_ = step;
+  pct_ = pct;
+}
+
+void Job::fail(std::string_view error) {
+  std::lock_guard lock(mu_);
+  error_ = error;
+}
+
+void Job::finish() {
+  std::lock_guard lock(mu_);
+  done_ = true;
+}
+
+std::string Job::status() const {
+  std::lock_guard lock(mu_);
+  return JsonRecord().add("step", step_).add("pct", pct_).add("done", done_).add("error", error_).compact();
 }
 
 }  // namespace mirvane

@@ -1,30 +1,33 @@
 #pragma once
-// The install progress record: written by the installation, read by the wizard
-// page through the status route. Every field access holds the record's own lock.
+// The install progress record: written by the installation, read by the wizard page
+// through the status route. Every access holds the record's own lock.
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace mirvane {
 
-struct job {
-  // The record is its own lock, so that std::lock_guard<job> works on it.
-  void lock() { mu_.lock(); }
-  void unlock() { mu_.unlock(); }
-
-  // Writes step and percentage together, so that a reader sees both or neither.
+class Job {
+ public:
+  // Back to a new record: no step, 0 %, not done, no error.
+  void reset();
+  // Writes step (a text catalogue key) and percentage (0 to 100) together, so that a
+  // reader sees both or neither.
   void set(std::string_view step, double pct);
+  // Sets the error value, "key|detail".
+  void fail(std::string_view error);
+  // The installation finished successfully.
+  void finish();
 
-  std::string Step;   // text catalogue key of the current step
-  double Pct = 0;     // 0 to 100
-  bool Done = false;  // the installation finished successfully
-  std::string Error;  // "key|detail", or empty
+  // The status document: {"step":..,"pct":..,"done":..,"error":..}, no line end.
+  std::string status() const;
 
  private:
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  std::string step_;
+  double pct_ = 0;
+  bool done_ = false;
+  std::string error_;
 };
-
-// The status document: {"step":..,"pct":..,"done":..,"error":..}, no line end.
-std::string statusDocument(job& record);
 
 }  // namespace mirvane

@@ -25,8 +25,8 @@ const boost::json::value* member(const boost::json::object& object, std::string_
 
 }  // namespace
 
-prefs loadPrefs(const std::string& folder) {
-  prefs p;
+Prefs loadPrefs(const std::string& folder) {
+  Prefs p;
   std::optional<std::string> text = readFile(prefsFile(folder));
   if (!text) return p;
   boost::system::error_code ec;
@@ -34,21 +34,21 @@ prefs loadPrefs(const std::string& folder) {
   if (ec || !doc.is_object()) return p;
   const boost::json::object& object = doc.get_object();
 
-  if (auto* v = member(object, "games"); v && v->is_bool()) p.Games = v->get_bool();
-  if (auto* v = member(object, "autostart"); v && v->is_bool()) p.Autostart = v->get_bool();
+  if (auto* v = member(object, "games"); v && v->is_bool()) p.games = v->get_bool();
+  if (auto* v = member(object, "autostart"); v && v->is_bool()) p.autostart = v->get_bool();
   // A fraction, an exponent form or a number beyond int64 never parses as int64.
-  if (auto* v = member(object, "last_check"); v && v->is_int64()) p.LastCheck = v->get_int64();
-  if (auto* v = member(object, "lang"); v && v->is_string()) p.Lang = v->get_string();
+  if (auto* v = member(object, "last_check"); v && v->is_int64()) p.lastCheck = v->get_int64();
+  if (auto* v = member(object, "lang"); v && v->is_string()) p.lang = v->get_string();
   return p;
 }
 
-void savePrefs(const std::string& folder, const prefs& p) {
+void savePrefs(const std::string& folder, const Prefs& p) {
   makeDirs(folder);
   const std::string content = JsonRecord()
-                                  .add("games", p.Games)
-                                  .add("autostart", p.Autostart)
-                                  .add("last_check", p.LastCheck)
-                                  .add("lang", p.Lang)
+                                  .add("games", p.games)
+                                  .add("autostart", p.autostart)
+                                  .add("last_check", p.lastCheck)
+                                  .add("lang", p.lang)
                                   .indented();
   writeFile(prefsFile(folder), content);
 }

@@ -5,18 +5,20 @@
 
 namespace mirvane {
 
-struct prefs {
-  bool Games = true;        // game detection on
-  bool Autostart = false;   // the choice of starting at login, as last saved
-  std::int64_t LastCheck = 0;  // carried over unchanged
-  std::string Lang;            // carried over unchanged
+struct Prefs {
+  bool games = true;          // game detection on
+  bool autostart = false;     // the choice of starting at login, as last saved
+  std::int64_t lastCheck = 0;  // carried over unchanged
+  std::string lang;            // carried over unchanged
+
+  friend bool operator==(const Prefs&, const Prefs&) = default;
 };
 
 // Never fails: every field the file does not supply with a usable value keeps its
 // default, and a file that is not valid JSON gives all defaults.
-prefs loadPrefs(const std::string& folder);
+Prefs loadPrefs(const std::string& folder);
 
 // Replaces folder/prefs.json, creating the folder first; failures go unnoticed.
-void savePrefs(const std::string& folder, const prefs& p);
+void savePrefs(const std::string& folder, const Prefs& p);
 
 }  // namespace mirvane

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kActionBodyLimit = 4096;
 
-using Server = std::shared_ptr<uiServer>;
+using Server = std::shared_ptr<UiServer>;
 
 // The first value of the query parameter t, decoded; "" when there is none or the
 // query does not parse.
@@ -62,7 +62,7 @@ http::Route statusRoute(const Server& server) {
   auto handler = [server](const http::Request& request, http::Response& response) {
     if (!authorized(*server, request)) return forbid(response);
     response.set("Content-Type", "application/json");
-    response.body = statusDocument(*server->job);
+    response.body = server->job->status();
   };
   return {handler, false, 0};
 }
@@ -72,13 +72,13 @@ http::Route doRoute(const Server& server) {
     // The check comes first so that a request with the wrong method still counts
     // as a sign of life.
     if (!authorized(*server, request) || request.method != "POST") return forbid(response);
-    doRequest action = decodeDoRequest(request.body, request.bodyCut);
+    DoRequest decoded = decodeDoRequest(request.body, request.bodyCut);
     response.set("Content-Type", "text/plain; charset=utf-8");
     response.body = R"({"ok":1})";
     // Actions may take as long as they like; the page follows them through the
     // status route.
-    response.then = [server, action] {
-      std::thread([server, action] { server->act(action.Action, action.Opts); }).detach();
+    response.then = [server, decoded] {
+      std::thread([server, decoded] { server->act(decoded.action, decoded.opts); }).detach();
     };
   };
   return {handler, false, kActionBodyLimit};
@@ -122,17 +122,17 @@ std::string randToken() {
   return token;
 }
 
-bool authorized(const uiServer& server, const http::Request& request) {
+bool authorized(const UiServer& server, const http::Request& request) {
   if (!http::isLoopbackPeer(request.remoteHost)) return false;
   if (server.token.empty() || !sameSecret(firstT(request.query), server.token)) return false;
   if (server.touch) server.touch();
   return true;
 }
 
-UiAddress startUI(const std::shared_ptr<uiServer>& server, std::chrono::milliseconds readTimeout) {
+UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout) {
   int fd = http::listenLoopback(0);
   if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
-  server->ln = fd;
+  server->listenFd = fd;
   if (server->token.empty()) server->token = randToken();
   std::thread([fd, router = buildRouter(server), readTimeout] {
     http::serve(fd, router, {readTimeout, std::nullopt});

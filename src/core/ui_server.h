@@ -15,12 +15,12 @@
 
 namespace mirvane {
 
-struct uiServer {
-  int ln = -1;        // the listening socket; set by startUI
-  std::string token;  // 32 lower-case hex digits; made by startUI unless set already
-  std::shared_ptr<::mirvane::job> job;              // reported by /api/status; required
-  std::function<boost::json::object()> info;        // the /api/info document; required
-  std::function<void()> touch;                      // the heartbeat; optional
+struct UiServer {
+  int listenFd = -1;  // the listening socket; set by startUi
+  std::string token;  // 32 lower-case hex digits; made by startUi unless set already
+  std::shared_ptr<Job> job;                   // reported by /api/status; required
+  std::function<boost::json::object()> info;  // the /api/info document; required
+  std::function<void()> touch;                // the heartbeat; optional
   std::function<void(const std::string& action, const Options& opts)> act;  // required
 };
 
@@ -31,13 +31,13 @@ struct UiAddress {
 
 // Listens on an ephemeral loopback port and serves on a thread of its own for the
 // rest of the process. The server keeps the record alive.
-UiAddress startUI(const std::shared_ptr<uiServer>& server, std::chrono::milliseconds readTimeout);
+UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout);
 
 // 16 bytes of the system's cryptographic random source as 32 lower-case hex digits.
 std::string randToken();
 
 // The API's request check: a loopback peer and the token as the first t value of the
 // query. Calls the heartbeat when it passes.
-bool authorized(const uiServer& server, const http::Request& request);
+bool authorized(const UiServer& server, const http::Request& request);
 
 }  // namespace mirvane

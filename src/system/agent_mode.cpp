@@ -15,7 +15,7 @@
 namespace mirvane {
 namespace {
 
-constexpr int kMaxMisses = 6;
+constexpr int kMissesToQuit = 7;
 
 void startTasks(Platform& platform, int listenFd) {
   AgentState& state = agentState();
@@ -41,7 +41,7 @@ void watchWindow(Platform& platform, bool watched) {
   for (;;) {
     bool present = !watched || windowOpen(platform, profileDir());
     misses = present ? 0 : misses + 1;
-    if (misses > kMaxMisses) return;
+    if (misses == kMissesToQuit) return;
     std::this_thread::sleep_for(platform.timings.watchPeriod);
   }
 }
@@ -51,12 +51,12 @@ void agentMode(Platform& platform, const std::string& start, const Args& args) {
     if (start != standardStart(siteURL)) openWindow(platform, start, profileDir());
     return;
   }
-  int listenFd = http::listenLoopback(agentPort);
+  int listenFd = http::listenLoopback(kAgentPort);
   if (listenFd < 0) {
     openWindow(platform, start, profileDir());
     return;
   }
-  agentState().presence.setDetectOn(loadPrefs(dataDir()).Games);
+  agentState().presence.setDetectOn(loadPrefs(dataDir()).games);
   startTasks(platform, listenFd);
   const bool autostart = hasArg(args, "--autostart");
   const bool dedicated = !autostart && openWindow(platform, start, profileDir()).started;

@@ -13,12 +13,12 @@ constexpr std::string_view kBrowsers[] = {
 
 }  // namespace
 
-std::optional<browser> findBrowser(const Platform& platform) {
+std::optional<Browser> findBrowser(const Platform& platform) {
   const std::string folders[] = {platform.places.applications, joinPath({homeDir(), "Applications"})};
   for (std::string_view name : kBrowsers) {
     for (const std::string& folder : folders) {
       std::string bundle = joinPath({folder, std::string(name) + ".app"});
-      if (isDir(bundle)) return browser{{"open", "-na", bundle, "--args"}};
+      if (isDir(bundle)) return Browser{{"open", "-na", bundle, "--args"}};
     }
   }
   return std::nullopt;

@@ -9,11 +9,11 @@
 
 namespace mirvane {
 
-struct browser {
+struct Browser {
   Argv cmd;  // "open", "-na", the bundle path, "--args"
 };
 
-std::optional<browser> findBrowser(const Platform& platform);
+std::optional<Browser> findBrowser(const Platform& platform);
 
 struct OpenedWindow {
   std::shared_ptr<StartedProcess> process;  // the started `open`, not the browser

@@ -17,11 +17,6 @@ namespace {
 constexpr std::string_view kBundleName = "Mirvane.app";
 constexpr std::string_view kAgentLabel = "app.mirvane.desktop";
 
-void fail(job& progress, std::string_view error) {
-  std::lock_guard lock(progress);
-  progress.Error = error;
-}
-
 std::string xmlText(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -91,9 +86,9 @@ std::optional<std::string> placeBundle(Platform& platform, const std::string& so
 
 void savePreferences(const Options& opts) {
   std::string folder = dataDir();
-  prefs stored = loadPrefs(folder);
-  stored.Games = option(opts, "games");
-  stored.Autostart = option(opts, "autostart");
+  Prefs stored = loadPrefs(folder);
+  stored.games = option(opts, "games");
+  stored.autostart = option(opts, "autostart");
   savePrefs(folder, stored);
 }
 
@@ -114,17 +109,11 @@ void setAutostart(const std::string& bundle, bool on) {
 }
 
 std::optional<std::string> macInstall(Platform& platform, const std::string& exePath, const Options& opts,
-                                      job& progress, const InstallHooks& hooks) {
-  {
-    std::lock_guard lock(progress);
-    progress.Step.clear();
-    progress.Pct = 0;
-    progress.Done = false;
-    progress.Error.clear();
-  }
+                                      Job& progress, const InstallHooks& hooks) {
+  progress.reset();
   std::string source = bundlePath(exePath);
   if (source.empty()) {
-    fail(progress, "e_bundle|");
+    progress.fail("e_bundle|");
     return std::nullopt;
   }
   progress.set("s_prep", 6);
@@ -135,7 +124,7 @@ std::optional<std::string> macInstall(Platform& platform, const std::string& exe
   progress.set("s_copy", 20);
   auto destination = placeBundle(platform, source);
   if (!destination) {
-    fail(progress, "e_copy|");
+    progress.fail("e_copy|");
     return std::nullopt;
   }
 
@@ -150,10 +139,7 @@ std::optional<std::string> macInstall(Platform& platform, const std::string& exe
   std::this_thread::sleep_for(platform.timings.registerWait);
 
   progress.set("s_done", 100);
-  {
-    std::lock_guard lock(progress);
-    progress.Done = true;
-  }
+  progress.finish();
   return destination;
 }
 

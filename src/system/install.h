@@ -22,7 +22,7 @@ struct InstallHooks {
 // Returns the path of the installed bundle, or none after setting the error of the
 // record. Options read: games, autostart.
 std::optional<std::string> macInstall(Platform& platform, const std::string& exePath, const Options& opts,
-                                      job& progress, const InstallHooks& hooks = {});
+                                      Job& progress, const InstallHooks& hooks = {});
 
 // Writes the LaunchAgent that starts the bundle at login, or removes it.
 void setAutostart(const std::string& bundle, bool on);

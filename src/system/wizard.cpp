@@ -124,12 +124,12 @@ std::string Wizard::installedPath() const {
 
 void wizard(Platform& platform, const std::string& exePath, WizardHooks hooks) {
   auto state = std::make_shared<Wizard>(platform, exePath, std::move(hooks));
-  auto server = std::make_shared<uiServer>();
+  auto server = std::make_shared<UiServer>();
   server->job = state->progress();
   server->touch = [state] { state->touch(); };
   server->info = [state] { return state->wizardInfo(); };
   server->act = [state](const std::string& action, const Options& opts) { state->wizardAct(action, opts); };
-  auto started = startUI(server, platform.timings.wizardReadTimeout);
+  auto started = startUi(server, platform.timings.wizardReadTimeout);
   if (!started.error.empty()) return;
 
   auto window = openWindow(platform, started.address + "&mode=install", wizardProfileDir(), {"--window-size=880,600"});

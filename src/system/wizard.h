@@ -53,7 +53,7 @@ class Wizard {
 
   void setWindow(std::shared_ptr<StartedProcess> process);
   std::string installedPath() const;
-  const std::shared_ptr<job>& progress() const { return job_; }
+  const std::shared_ptr<Job>& progress() const { return job_; }
 
  private:
   void install(const Options& opts);
@@ -63,7 +63,7 @@ class Wizard {
   Platform& platform_;
   const std::string exePath_;
   const WizardHooks hooks_;
-  const std::shared_ptr<job> job_ = std::make_shared<job>();
+  const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   std::atomic<std::int64_t> lastSeen_;
   std::atomic<bool> installing_ = false;
   std::atomic<bool> ended_ = false;  // only ever seen when the exit hook returns

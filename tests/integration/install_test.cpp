@@ -44,7 +44,7 @@ class InstallTest : public ::testing::Test {
     runner.runResult = [this](const Argv& argv) -> std::optional<int> {
       {
         std::lock_guard lock(mu);
-        statusAtCall.push_back(lastElement(argv[0]) + " " + statusDocument(progress));
+        statusAtCall.push_back(lastElement(argv[0]) + " " + progress.status());
       }
       if (argv[0] != "ditto") return 0;
       if (refused.count(parentPath(argv[2]))) return 1;
@@ -70,7 +70,7 @@ class InstallTest : public ::testing::Test {
 
   RecordingRunner runner;
   Platform platform{runner, {.applications = apps, .lsregister = lsregister}, quickTimings()};
-  job progress;
+  Job progress;
   std::set<std::string> refused;  // folders the copy cannot write into
 
   std::mutex mu;
@@ -79,7 +79,7 @@ class InstallTest : public ::testing::Test {
   InstallHooks hooks{[this] {
     ++quits;
     std::lock_guard lock(mu);
-    statusAtCall.push_back("quit " + statusDocument(progress));
+    statusAtCall.push_back("quit " + progress.status());
   }};
 };
 
@@ -99,7 +99,7 @@ TEST_F(InstallTest, FreshInstallIntoTheSystemFolder) {
   EXPECT_EQ(statusAtCall, (std::vector<std::string>{"quit " + status("s_prep", 6), "ditto " + status("s_copy", 20),
                                                     "xattr " + status("s_cfg", 62),
                                                     "lsregister " + status("s_reg", 82)}));
-  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+  EXPECT_EQ(progress.status(), status("s_done", 100, true));
   EXPECT_EQ(readFile(dataDir() + "/site.url"), "https://example.test\n");
   EXPECT_FALSE(exists(launchAgent));
 }
@@ -119,11 +119,11 @@ TEST_F(InstallTest, PollingReaderSeesEveryStepInOrder) {
   std::vector<std::string> seen;
   std::thread reader([&] {
     while (!finished) {
-      std::string now = statusDocument(progress);
+      std::string now = progress.status();
       if (seen.empty() || seen.back() != now) seen.push_back(now);
       std::this_thread::sleep_for(1ms);
     }
-    seen.push_back(statusDocument(progress));
+    seen.push_back(progress.status());
   });
   install({});
   finished = true;
@@ -154,7 +154,7 @@ TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
   auto installed = install({{"autostart", true}, {"games", true}});
   const std::string destination = homeApps + "/Mirvane.app";
   ASSERT_EQ(installed, destination);
-  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+  EXPECT_EQ(progress.status(), status("s_done", 100, true));
   EXPECT_EQ(runner.calls().at(1), (Argv{"ditto", source, destination}));
   EXPECT_EQ(readFile(destination + "/Contents/MacOS/Mirvane"), "new build");
 
@@ -171,44 +171,44 @@ TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
   ASSERT_EQ(stat(launchAgent.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-  prefs saved = loadPrefs(dataDir());
-  EXPECT_TRUE(saved.Games);
-  EXPECT_TRUE(saved.Autostart);
-  EXPECT_EQ(saved.LastCheck, 0);
-  EXPECT_EQ(saved.Lang, "");
+  Prefs saved = loadPrefs(dataDir());
+  EXPECT_TRUE(saved.games);
+  EXPECT_TRUE(saved.autostart);
+  EXPECT_EQ(saved.lastCheck, 0);
+  EXPECT_EQ(saved.lang, "");
 }
 
 TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
   refused = {apps, homeApps};
   EXPECT_FALSE(install({{"autostart", true}}));
-  EXPECT_EQ(statusDocument(progress), status("s_copy", 20, false, "e_copy|"));
+  EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
   EXPECT_EQ(runner.calls().size(), 2u);
   EXPECT_FALSE(exists(dataDir() + "/prefs.json"));
   EXPECT_FALSE(exists(launchAgent));
 
   refused.clear();
   EXPECT_TRUE(install({}));
-  EXPECT_EQ(statusDocument(progress), status("s_done", 100, true));
+  EXPECT_EQ(progress.status(), status("s_done", 100, true));
 }
 
 TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {
   exe = root / "Downloads/mirvane";
   EXPECT_FALSE(install({}));
-  EXPECT_EQ(statusDocument(progress), status("", 0, false, "e_bundle|"));
+  EXPECT_EQ(progress.status(), status("", 0, false, "e_bundle|"));
   EXPECT_TRUE(runner.calls().empty());
   EXPECT_EQ(quits, 0);
 }
 
 TEST_F(InstallTest, PreferencesMergeAndAutostartOffRemovesTheLaunchAgent) {
-  savePrefs(dataDir(), {.Games = true, .Autostart = true, .LastCheck = 1700000000, .Lang = "de"});
+  savePrefs(dataDir(), {.games = true, .autostart = true, .lastCheck = 1700000000, .lang = "de"});
   makeDirs(parentPath(launchAgent));
   writeFile(launchAgent, "from an earlier install");
   ASSERT_TRUE(install({{"games", false}}));
-  prefs saved = loadPrefs(dataDir());
-  EXPECT_FALSE(saved.Games);
-  EXPECT_FALSE(saved.Autostart);
-  EXPECT_EQ(saved.LastCheck, 1700000000);
-  EXPECT_EQ(saved.Lang, "de");
+  Prefs saved = loadPrefs(dataDir());
+  EXPECT_FALSE(saved.games);
+  EXPECT_FALSE(saved.autostart);
+  EXPECT_EQ(saved.lastCheck, 1700000000);
+  EXPECT_EQ(saved.lang, "de");
   EXPECT_FALSE(exists(launchAgent));
 }
 
@@ -221,7 +221,7 @@ TEST_F(InstallTest, NeverCopiesOntoTheRunningBundle) {
   writeFile(exe, "running build");
 
   EXPECT_FALSE(install({}));
-  EXPECT_EQ(statusDocument(progress), status("s_copy", 20, false, "e_copy|"));
+  EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
   EXPECT_EQ(readFile(exe), "running build");
   EXPECT_TRUE(runner.calls().empty());
 }

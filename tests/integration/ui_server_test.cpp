@@ -44,7 +44,7 @@ class UiServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto calls = calls_;
-    server->job = std::make_shared<job>();
+    server->job = std::make_shared<Job>();
     server->info = [] {
       return boost::json::object{{"b", 1}, {"a", {{"z", true}, {"y", "<&>"}}}};
     };
@@ -55,7 +55,7 @@ class UiServerTest : public ::testing::Test {
       calls->actions.emplace_back(action, opts);
       calls->changed.notify_all();
     };
-    started = startUI(server, 10s);
+    started = startUi(server, 10s);
     ASSERT_EQ(started.error, "");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(started.address, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32}))")))
@@ -69,7 +69,7 @@ class UiServerTest : public ::testing::Test {
   }
   std::string withToken(const std::string& path) { return path + "?t=" + server->token; }
 
-  std::shared_ptr<uiServer> server = std::make_shared<uiServer>();
+  std::shared_ptr<UiServer> server = std::make_shared<UiServer>();
   std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
   UiAddress started;
   unsigned short port = 0;
@@ -82,10 +82,7 @@ TEST_F(UiServerTest, StatusDocumentOfTheRecordWithoutLineEnd) {
   EXPECT_EQ(reply.body, R"({"step":"","pct":0,"done":false,"error":""})");
 
   server->job->set("s_cfg", 62.5);
-  {
-    std::lock_guard lock(*server->job);
-    server->job->Error = "e_copy|<&>";
-  }
+  server->job->fail("e_copy|<&>");
   EXPECT_EQ(request("POST", withToken("/api/status")).body,
             R"({"step":"s_cfg","pct":62.5,"done":false,"error":"e_copy|\u003c\u0026\u003e"})");
   EXPECT_EQ(calls_->touches, 2);
@@ -195,15 +192,15 @@ TEST_F(UiServerTest, AnythingElseIsTheStandard404) {
   EXPECT_EQ(calls_->touches, 0);
 }
 
-TEST(StartUI, KeepsATokenAlreadySet) {
-  auto server = std::make_shared<uiServer>();
+TEST(StartUi, KeepsATokenAlreadySet) {
+  auto server = std::make_shared<UiServer>();
   server->token = "fixed";
-  server->job = std::make_shared<job>();
+  server->job = std::make_shared<Job>();
   server->info = [] { return boost::json::object{}; };
   server->act = [](const std::string&, const Options&) {};
-  UiAddress started = startUI(server, 10s);
+  UiAddress started = startUi(server, 10s);
   EXPECT_TRUE(started.address.ends_with("/?t=fixed")) << started.address;
-  EXPECT_GE(server->ln, 0);
+  EXPECT_GE(server->listenFd, 0);
 }
 
 }  // namespace

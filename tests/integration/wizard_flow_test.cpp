@@ -135,7 +135,7 @@ TEST_F(WizardFlow, InstallWithLaunchStartsTheNewCopyAndCloses) {
   auto wizardState = std::make_shared<Wizard>(platform, exe, hooks());
   EXPECT_FALSE(wizardState->wizardInfo().at("installed").as_bool());
   wizardState->wizardAct("install", {{"launch", true}});
-  EXPECT_EQ(statusDocument(*wizardState->progress()), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+  EXPECT_EQ(wizardState->progress()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
   EXPECT_TRUE(wizardState->wizardInfo().at("installed").as_bool());
   EXPECT_EQ(startedPrograms(), (std::vector<Argv>{{"open", "-n", homeCopy}}));
   EXPECT_EQ(exits->now(), 1);
@@ -149,9 +149,9 @@ TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {
   Wizard wizardState(platform, exe, hooks());
   wizardState.wizardAct("install", {});
   EXPECT_EQ(wizardState.installedPath(), homeCopy);
-  prefs saved = loadPrefs(dataDir());
-  EXPECT_FALSE(saved.Games);
-  EXPECT_FALSE(saved.Autostart);
+  Prefs saved = loadPrefs(dataDir());
+  EXPECT_FALSE(saved.games);
+  EXPECT_FALSE(saved.autostart);
   EXPECT_TRUE(startedPrograms().empty());
   EXPECT_EQ(exits->now(), 0);
 }
@@ -191,7 +191,7 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
   first.join();
   second.get();
   EXPECT_EQ(copies, 2);  // the system folder, which refuses, then the home folder
-  EXPECT_EQ(statusDocument(*wizardState.progress()), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+  EXPECT_EQ(wizardState.progress()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
 
   // Once it has finished, the next install runs.
   wizardState.wizardAct("install", {});

@@ -12,13 +12,9 @@
 
 namespace mirvane {
 
-bool operator==(const prefs& a, const prefs& b) {
-  return a.Games == b.Games && a.Autostart == b.Autostart && a.LastCheck == b.LastCheck && a.Lang == b.Lang;
-}
-
-void PrintTo(const prefs& p, std::ostream* out) {
-  *out << "{Games " << p.Games << ", Autostart " << p.Autostart << ", LastCheck " << p.LastCheck << ", Lang \""
-       << p.Lang << "\"}";
+void PrintTo(const Prefs& p, std::ostream* out) {
+  *out << "{games " << p.games << ", autostart " << p.autostart << ", lastCheck " << p.lastCheck << ", lang \""
+       << p.lang << "\"}";
 }
 
 namespace {
@@ -27,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultFile = "{\n  \"games\": true,\n  \"autostart\": false,\n  \"last_check\": 0,\n  \"lang\": \"\"\n}";
 
-class Prefs : public testing::Test {
+class PrefsFile : public testing::Test {
  protected:
   void SetUp() override {
     std::string tmpl = (fs::temp_directory_path() / "prefs_test.XXXXXX").string();
@@ -43,41 +39,41 @@ class Prefs : public testing::Test {
   std::string dir_;
 };
 
-TEST_F(Prefs, MissingFileGivesDefaults) { EXPECT_EQ(loadPrefs(dir_ + "/absent"), prefs{}); }
+TEST_F(PrefsFile, MissingFileGivesDefaults) { EXPECT_EQ(loadPrefs(dir_ + "/absent"), Prefs{}); }
 
-TEST_F(Prefs, LoadsFieldByField) {
-  const prefs defaults;
+TEST_F(PrefsFile, LoadsFieldByField) {
+  const Prefs defaults;
   auto with = [](auto change) {
-    prefs p;
+    Prefs p;
     change(p);
     return p;
   };
-  const prefs gamesOff = with([](prefs& p) { p.Games = false; });
-  struct Case { const char* json; prefs out; } cases[] = {
+  const Prefs gamesOff = with([](Prefs& p) { p.games = false; });
+  struct Case { const char* json; Prefs out; } cases[] = {
       {R"({"games":false})", gamesOff},
       {R"({"games":false,"autostart":true,"last_check":1700000000,"lang":"tr"})",
-       prefs{false, true, 1700000000, "tr"}},
-      {R"({"other":{"games":false},"lang":"de<"})", with([](prefs& p) { p.Lang = "de<"; })},
+       Prefs{false, true, 1700000000, "tr"}},
+      {R"({"other":{"games":false},"lang":"de<"})", with([](Prefs& p) { p.lang = "de<"; })},
       // Keys without regard to case; the later of two equal keys counts.
       {R"({"Games":false})", gamesOff},
-      {R"({"GAMES":false,"AutoStart":true,"LAST_CHECK":5,"Lang":"x"})", prefs{false, true, 5, "x"}},
+      {R"({"GAMES":false,"AutoStart":true,"LAST_CHECK":5,"Lang":"x"})", Prefs{false, true, 5, "x"}},
       {R"({"games":false,"GAMES":true})", defaults},
       {R"({"GAMES":true,"games":false})", gamesOff},
       {R"({"games":false,"games":true})", defaults},
       {R"({"gamesx":false,"game":false})", defaults},
       // Case as Unicode has it: the long s and the Kelvin sign are forms of s and k.
-      {"{\"GAME\u017F\":false,\"last_chec\u212A\":5}", with([](prefs& p) { p.Games = false; p.LastCheck = 5; })},
+      {"{\"GAME\u017F\":false,\"last_chec\u212A\":5}", with([](Prefs& p) { p.games = false; p.lastCheck = 5; })},
       // A wrong type or null leaves only that field at its default.
       {R"({"games":"false"})", defaults},
       {R"({"games":0})", defaults},
-      {R"({"games":null,"autostart":true})", with([](prefs& p) { p.Autostart = true; })},
+      {R"({"games":null,"autostart":true})", with([](Prefs& p) { p.autostart = true; })},
       {R"({"games":false,"last_check":1.5})", gamesOff},
       {R"({"lang":5,"autostart":"yes"})", defaults},
       // last_check: a signed 64-bit integer written as one.
-      {R"({"last_check":-7})", with([](prefs& p) { p.LastCheck = -7; })},
+      {R"({"last_check":-7})", with([](Prefs& p) { p.lastCheck = -7; })},
       {R"({"last_check":-0})", defaults},
-      {R"({"last_check":9223372036854775807})", with([](prefs& p) { p.LastCheck = INT64_MAX; })},
-      {R"({"last_check":-9223372036854775808})", with([](prefs& p) { p.LastCheck = INT64_MIN; })},
+      {R"({"last_check":9223372036854775807})", with([](Prefs& p) { p.lastCheck = INT64_MAX; })},
+      {R"({"last_check":-9223372036854775808})", with([](Prefs& p) { p.lastCheck = INT64_MIN; })},
       {R"({"last_check":9223372036854775808})", defaults},
       {R"({"last_check":-9223372036854775809})", defaults},
       {R"({"last_check":1e3})", defaults},
@@ -100,12 +96,12 @@ TEST_F(Prefs, LoadsFieldByField) {
   }
 }
 
-TEST_F(Prefs, SavesExactBytes) {
-  savePrefs(dir_, prefs{});
+TEST_F(PrefsFile, SavesExactBytes) {
+  savePrefs(dir_, Prefs{});
   EXPECT_EQ(readFile(dir_ + "/prefs.json"), kDefaultFile);
-  EXPECT_EQ(loadPrefs(dir_), prefs{});
+  EXPECT_EQ(loadPrefs(dir_), Prefs{});
 
-  const prefs odd{false, true, -42, "a<b>&c\u2028\u2029\"\\\n\u00e7"};
+  const Prefs odd{false, true, -42, "a<b>&c\u2028\u2029\"\\\n\u00e7"};
   savePrefs(dir_, odd);
   EXPECT_EQ(readFile(dir_ + "/prefs.json"),
             "{\n  \"games\": false,\n  \"autostart\": true,\n  \"last_check\": -42,\n"
@@ -113,10 +109,10 @@ TEST_F(Prefs, SavesExactBytes) {
   EXPECT_EQ(loadPrefs(dir_), odd);
 }
 
-TEST_F(Prefs, SaveCreatesFoldersUnderAnyUmask) {
+TEST_F(PrefsFile, SaveCreatesFoldersUnderAnyUmask) {
   const std::string folder = dir_ + "/Library/Application Support/Mirvane";
   const mode_t old = ::umask(077);
-  savePrefs(folder, prefs{});
+  savePrefs(folder, Prefs{});
   ::umask(old);
   EXPECT_EQ(readFile(folder + "/prefs.json"), kDefaultFile);
   EXPECT_EQ(fs::status(folder + "/prefs.json").permissions(), fs::perms(0644));
@@ -124,7 +120,7 @@ TEST_F(Prefs, SaveCreatesFoldersUnderAnyUmask) {
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
 }
 
-TEST_F(Prefs, FailedWriteKeepsEarlierFile) {
+TEST_F(PrefsFile, FailedWriteKeepsEarlierFile) {
   // A file-size limit stops the write part-way even for root. Written in place,
   // the file would be cut short; replaced whole, the earlier one stays intact.
   put(R"({"games":false,"lang":"tr"})");
@@ -134,7 +130,7 @@ TEST_F(Prefs, FailedWriteKeepsEarlierFile) {
   struct rlimit small = saved;
   small.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  savePrefs(dir_, prefs{});
+  savePrefs(dir_, Prefs{});
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 

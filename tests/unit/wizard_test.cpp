@@ -118,9 +118,9 @@ TEST(DoRequest, DecodesTheFirstValueLeniently) {
       {R"({"pad":)" + std::string(100, '[') + std::string(100, ']') + R"(,"action":"close"})", false, "close", {}},
   };
   for (const auto& c : cases) {
-    doRequest decoded = decodeDoRequest(c.body, c.cut);
-    EXPECT_EQ(decoded.Action, c.action) << c.body;
-    EXPECT_EQ(decoded.Opts, c.opts) << c.body;
+    DoRequest decoded = decodeDoRequest(c.body, c.cut);
+    EXPECT_EQ(decoded.action, c.action) << c.body;
+    EXPECT_EQ(decoded.opts, c.opts) << c.body;
   }
 }
 
@@ -135,8 +135,8 @@ class Authorized : public ::testing::Test {
 
   const std::string token = "0123456789abcdef0123456789abcdef";
   int touches = 0;
-  uiServer server = [this] {
-    uiServer made;
+  UiServer server = [this] {
+    UiServer made;
     made.token = token;
     made.touch = [this] { ++touches; };
     return made;
