@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "core/json.h"
 #include "core/version.h"
@@ -12,28 +13,32 @@ namespace mirvane {
 namespace {
 
 // "/game" is asked far more often than the presence changes, so the document is
-// built again only when the snapshot differs from the one it was last built from.
-// One per thread: each server answers on an io thread of its own.
-const std::string& gameDocumentFor(const PresenceSnapshot& snapshot) {
-  thread_local PresenceSnapshot builtFrom;
-  thread_local std::string document;
-  if (document.empty() || snapshot.detectOn != builtFrom.detectOn || snapshot.curGame != builtFrom.curGame ||
-      snapshot.gameSince != builtFrom.gameSince) {
-    document = gameDocument(snapshot);
-    builtFrom = snapshot;
+// built again only when the presence differs from the one it was last built from.
+class GameDocumentCache {
+ public:
+  const std::string& documentFor(const PresenceSnapshot& presence) {
+    if (document_.empty() || presence.detectOn != builtFrom_.detectOn || presence.curGame != builtFrom_.curGame ||
+        presence.gameSince != builtFrom_.gameSince) {
+      document_ = gameDocument(presence);
+      builtFrom_ = presence;
+    }
+    return document_;
   }
-  return document;
-}
 
-void answerGame(const Presence& presence, const http::Request& request, http::Response& response) {
+ private:
+  PresenceSnapshot builtFrom_;
+  std::string document_;
+};
+
+void answerGame(const Presence& presence, GameDocumentCache& cache, const http::Request& request,
+                http::Response& response) {
   cors(response);
   if (request.method == "OPTIONS") {
     response.status = 204;
     return;
   }
-  PresenceSnapshot snapshot = presence.snapshot();
   response.set("Content-Type", "application/json");
-  response.body = gameDocumentFor(snapshot);
+  response.body = cache.documentFor(presence.snapshot());
 }
 
 void answerOpen(AgentState& state, unsigned short port, const http::Request& request, http::Response& response) {
@@ -88,8 +93,9 @@ bool fromOwnInstance(const http::Request& request, unsigned short port) {
 
 http::Router agentRouter(AgentState& state, unsigned short port) {
   http::Router router;
-  router.exact.push_back({"/game", {[&state](auto& request, auto& response) {
-                                      answerGame(state.presence, request, response);
+  auto cache = std::make_shared<GameDocumentCache>();
+  router.exact.push_back({"/game", {[&state, cache](auto& request, auto& response) {
+                                      answerGame(state.presence, *cache, request, response);
                                     }}});
   router.exact.push_back({"/open", {[&state, port](auto& request, auto& response) {
                                       answerOpen(state, port, request, response);
@@ -104,8 +110,6 @@ void serveAgent(int listenFd, AgentState& state, const Timings& timings) {
   http::serve(listenFd, agentRouter(state, http::boundPort(listenFd)),
               {timings.agentReadTimeout, timings.agentWriteTimeout});
 }
-
-bool pokeAgent(std::string_view path) { return pokeAgent(path, kAgentPort, Timings{}.agentClientTimeout); }
 
 bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {
   return http::loopbackGet(port, path, {{"X-Mirvane", "1"}}, timeout) == 200u;

@@ -13,6 +13,7 @@
 
 namespace mirvane {
 
+// The agent's port in the shipped binary.
 inline constexpr unsigned short kAgentPort = 47219;
 
 // Lets any web page read the answer, also from a private-network address, never
@@ -33,16 +34,15 @@ bool namesAgent(std::string_view host, unsigned short port);
 // value exactly "1", and a Host header that names the agent on port.
 bool fromOwnInstance(const http::Request& request, unsigned short port);
 
-// The three routes; port is the one the agent listens on.
+// The three routes; port is the one the agent listens on. The router serves on its
+// server's one io thread: "/game" keeps the document it last built without a lock.
 http::Router agentRouter(AgentState& state, unsigned short port);
 
 // Serves the agent routes on an already listening socket until serving fails.
 void serveAgent(int listenFd, AgentState& state, const Timings& timings);
 
-// Asks the agent on 127.0.0.1:47219 to act on path ("/open" or "/quit"): true
-// exactly when it answered 200 within two seconds.
-bool pokeAgent(std::string_view path);
-// The same against an agent on another port, with another time-out.
+// Asks the agent on 127.0.0.1:port to act on path ("/open" or "/quit"): true exactly
+// when it answered 200 within the time-out.
 bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout);
 
 }  // namespace mirvane

@@ -1,6 +1,6 @@
 #pragma once
-// What the agent's tasks share for the life of the process: the presence state and
-// the two request queues that the "/open" and "/quit" routes fill.
+// What the agent's tasks share: the presence state and the two request queues that
+// the "/open" and "/quit" routes fill. Agent mode creates it.
 #include "core/bounded_queue.h"
 #include "core/presence.h"
 
@@ -16,8 +16,5 @@ struct AgentState {
   BoundedQueue<OpenRequest> openReq{4};
   BoundedQueue<QuitRequest> quitReq{1};
 };
-
-// The process-wide state, created before main runs and never destroyed.
-AgentState& agentState();
 
 }  // namespace mirvane

@@ -1,12 +1,9 @@
 #include "core/detect.h"
 
-#include <chrono>
 #include <string_view>
-#include <thread>
 
 #include "core/games.h"
 #include "core/paths.h"
-#include "core/unix_time.h"
 #include "core/white_space.h"
 
 namespace mirvane {
@@ -24,16 +21,16 @@ std::string detectGame(ProcessRunner& runner) {
   }
 }
 
-void detectPass(Presence& presence, ProcessRunner& runner) {
+void detectPass(Presence& presence, ProcessRunner& runner, Clock& clock) {
   std::string key = presence.detectOn() ? detectGame(runner) : std::string();
-  presence.update(key, unixNow());
+  presence.update(key, clock.unixNow());
 }
 
-void detectLoop(AgentState& state, ProcessRunner& runner, const Timings& timings) {
-  std::this_thread::sleep_for(timings.detectFirst);
+void detectLoop(Presence& presence, Platform& platform) {
+  platform.clock.sleep(platform.timings.detectFirst);
   for (;;) {
-    detectPass(state.presence, runner);
-    std::this_thread::sleep_for(timings.detectPeriod);
+    detectPass(presence, platform.runner, platform.clock);
+    platform.clock.sleep(platform.timings.detectPeriod);
   }
 }
 

@@ -3,9 +3,8 @@
 // up to date.
 #include <string>
 
-#include "core/agent_state.h"
-#include "core/process_runner.h"
-#include "core/timings.h"
+#include "core/platform.h"
+#include "core/presence.h"
 
 namespace mirvane {
 
@@ -14,12 +13,12 @@ namespace mirvane {
 std::string detectGame(ProcessRunner& runner);
 
 // One pass: with detection on, scans; with it off, takes "" without scanning. The
-// result is stored with the current time when it differs from the current game. The
+// result is stored with the clock's time when it differs from the current game. The
 // lock is never held while `ps` runs.
-void detectPass(Presence& presence, ProcessRunner& runner);
+void detectPass(Presence& presence, ProcessRunner& runner, Clock& clock);
 
 // The first pass after timings.detectFirst, then one every timings.detectPeriod,
 // for the life of the process.
-[[noreturn]] void detectLoop(AgentState& state, ProcessRunner& runner, const Timings& timings);
+[[noreturn]] void detectLoop(Presence& presence, Platform& platform);
 
 }  // namespace mirvane

@@ -27,6 +27,12 @@ bool writeAll(int fd, std::string_view data) {
 std::optional<std::string> readFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  std::optional<std::string> content = readAll(fd);
+  ::close(fd);
+  return content;
+}
+
+std::optional<std::string> readAll(int fd) {
   std::string out;
   char buf[16384];
   for (;;) {
@@ -35,10 +41,8 @@ std::optional<std::string> readFile(const std::string& path) {
       out.append(buf, static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    ::close(fd);
-    if (n < 0) return std::nullopt;
-    return out;
+    if (n == 0) return out;
+    if (errno != EINTR) return std::nullopt;
   }
 }
 

@@ -6,6 +6,8 @@
 namespace mirvane {
 
 std::optional<std::string> readFile(const std::string& path);
+// Everything an open descriptor gives until its end; none on a read error.
+std::optional<std::string> readAll(int fd);
 
 // Replaces the file at path as a whole: the content goes to a temporary file in the
 // same folder, is flushed and renamed over the target, so a reader or a crash never

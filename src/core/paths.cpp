@@ -1,6 +1,5 @@
 #include "core/paths.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace mirvane {
@@ -55,19 +54,10 @@ std::string lastElement(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string homeDir() {
-  const char* home = std::getenv("HOME");
-  return home ? home : "";
-}
-
-std::string dataDir() { return joinPath({homeDir(), "Library", "Application Support", "Mirvane"}); }
-
-std::string profileDir() { return joinPath({dataDir(), "Profile"}); }
-
-std::array<std::string, 3> sitePaths(std::string_view exePath) {
+std::array<std::string, 3> sitePaths(std::string_view exePath, std::string_view dataDir) {
   std::string folder = parentPath(exePath);
   return {joinPath({folder, "site.url"}), joinPath({folder, "..", "Resources", "site.url"}),
-          joinPath({dataDir(), "site.url"})};
+          joinPath({dataDir, "site.url"})};
 }
 
 std::string bundlePath(std::string_view path) {

@@ -17,13 +17,9 @@ std::string parentPath(std::string_view path);
 // What follows the last "/", trailing slashes ignored; "" gives ".", "/" gives "/".
 std::string lastElement(std::string_view path);
 
-std::string homeDir();     // the HOME variable, possibly empty
-std::string dataDir();     // HOME/Library/Application Support/Mirvane
-std::string profileDir();  // dataDir()/Profile
-
 // The three site.url candidates for an executable path: beside it, in the bundle's
 // Resources folder, in the data directory.
-std::array<std::string, 3> sitePaths(std::string_view exePath);
+std::array<std::string, 3> sitePaths(std::string_view exePath, std::string_view dataDir);
 
 // The first of the path's four parents whose text ends in ".app", or "".
 std::string bundlePath(std::string_view path);

@@ -14,8 +14,6 @@
 
 namespace mirvane {
 
-std::string siteURL;
-
 namespace {
 
 // The key form of a site file. RE2 counts in code points, and its \s is exactly
@@ -124,10 +122,10 @@ std::string siteFromFile(const std::string& path) {
   return bare;
 }
 
-void saveSite(const std::string& folder) {
-  if (siteURL.empty() || folder.empty()) return;
+void saveSite(const std::string& folder, const std::string& site) {
+  if (site.empty() || folder.empty()) return;
   const std::string path = joinPath({folder, "site.url"});
-  const std::string content = siteURL + "\n";
+  const std::string content = site + "\n";
   // Every launch saves the copy and it almost never changes: a copy that already
   // says the same is left alone rather than rewritten and flushed to disk each time.
   if (readFile(path) == content) return;

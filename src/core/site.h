@@ -6,10 +6,6 @@
 
 namespace mirvane {
 
-// The process-wide site address, empty for none. The launch flow writes it once,
-// before any other thread exists; everything else only reads it.
-extern std::string siteURL;
-
 // "http" or "https", "://", the host with its port as written, then the decoded path
 // without its trailing "/"s and then without one trailing "/app". User information,
 // query and fragment are dropped. "" when the text is no acceptable address.
@@ -19,8 +15,8 @@ std::string cleanSite(std::string_view text);
 // without one, the whole file as a bare address. "" when unreadable or none.
 std::string siteFromFile(const std::string& path);
 
-// Replaces folder/site.url with siteURL and a line feed, creating the folder first.
-// Does nothing when siteURL or folder is empty; failures go unnoticed.
-void saveSite(const std::string& folder);
+// Replaces folder/site.url with the site address and a line feed, creating the folder
+// first. Does nothing when site or folder is empty; failures go unnoticed.
+void saveSite(const std::string& folder, const std::string& site);
 
 }  // namespace mirvane

@@ -9,7 +9,7 @@ namespace mirvane {
 
 using Args = std::vector<std::string>;
 
-// siteURL + "/app/?desktop=mac"
+// site + "/app/?desktop=mac"
 std::string standardStart(std::string_view site);
 // The standard start address, or site + "/i/" + code for the last argument that is an
 // invite deep link (mirvane://invite/<code> or mirvane://i/<code>).

@@ -1,11 +1,8 @@
 #include "core/ui_server.h"
 
-#include <unistd.h>
-
 #include <boost/url/params_encoded_view.hpp>
 #include <boost/url/parse_query.hpp>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -108,20 +105,6 @@ http::Router buildRouter(const Server& server) {
 
 }  // namespace
 
-std::string randToken() {
-  unsigned char bytes[16];
-  // The system's random source does not fail for 16 bytes; if it ever did, no
-  // token could be trusted, so the process ends.
-  if (getentropy(bytes, sizeof bytes) != 0) std::_Exit(0);
-  static const char hex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char byte : bytes) {
-    token += hex[byte >> 4];
-    token += hex[byte & 0xF];
-  }
-  return token;
-}
-
 bool authorized(const UiServer& server, const http::Request& request) {
   if (!http::isLoopbackPeer(request.remoteHost)) return false;
   if (server.token.empty() || !sameSecret(firstT(request.query), server.token)) return false;
@@ -133,7 +116,6 @@ UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::millisec
   int fd = http::listenLoopback(0);
   if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
   server->listenFd = fd;
-  if (server->token.empty()) server->token = randToken();
   std::thread([fd, router = buildRouter(server), readTimeout] {
     http::serve(fd, router, {readTimeout, std::nullopt});
   }).detach();

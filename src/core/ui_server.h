@@ -17,7 +17,7 @@ namespace mirvane {
 
 struct UiServer {
   int listenFd = -1;  // the listening socket; set by startUi
-  std::string token;  // 32 lower-case hex digits; made by startUi unless set already
+  std::string token;  // the secret: 32 random lower-case hex digits; required
   std::shared_ptr<Job> job;                   // reported by /api/status; required
   std::function<boost::json::object()> info;  // the /api/info document; required
   std::function<void()> touch;                // the heartbeat; optional
@@ -32,9 +32,6 @@ struct UiAddress {
 // Listens on an ephemeral loopback port and serves on a thread of its own for the
 // rest of the process. The server keeps the record alive.
 UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout);
-
-// 16 bytes of the system's cryptographic random source as 32 lower-case hex digits.
-std::string randToken();
 
 // The API's request check: a loopback peer and the token as the first t value of the
 // query. Calls the heartbeat when it passes.

@@ -25,7 +25,8 @@ void Response::set(std::string_view name, std::string_view value) {
 }
 
 bool Response::has(std::string_view name) const {
-  return std::any_of(fields().begin(), fields().end(), [&](const Field& field) { return asciiCaseEqual(field.first, name); });
+  return std::any_of(fields().begin(), fields().end(),
+                     [&](const Field& field) { return asciiCaseEqual(field.first, name); });
 }
 
 void Response::reset() {

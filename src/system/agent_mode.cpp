@@ -1,14 +1,12 @@
 #include "system/agent_mode.h"
 
-#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "core/agent.h"
-#include "core/agent_state.h"
 #include "core/detect.h"
-#include "core/paths.h"
 #include "core/prefs.h"
-#include "core/site.h"
+#include "core/start_address.h"
 #include "http/server.h"
 #include "system/browser.h"
 
@@ -17,49 +15,56 @@ namespace {
 
 constexpr int kMissesToQuit = 7;
 
-void startTasks(Platform& platform, int listenFd) {
-  AgentState& state = agentState();
-  std::thread([&state, &platform, listenFd] { serveAgent(listenFd, state, platform.timings); }).detach();
-  std::thread([&state, &platform] { detectLoop(state, platform.runner, platform.timings); }).detach();
-  std::thread([&state, &platform] {
-    for (;;) {
-      state.openReq.pop();
-      openWindow(platform, standardStart(siteURL), profileDir());
-    }
-  }).detach();
-  std::thread([&state] {
-    state.quitReq.pop();
-    std::_Exit(0);
-  }).detach();
+// Each task holds the state it shares with the others: the state goes only when the
+// last of them has gone, which in the shipped binary is never.
+void startTasks(Platform& platform, const std::shared_ptr<AgentState>& state, const std::string& site,
+                int listenFd) {
+  std::thread([state, &platform, listenFd] { serveAgent(listenFd, *state, platform.timings); }).detach();
+  std::thread([state, &platform] { detectLoop(state->presence, platform); }).detach();
+  std::thread([state, &platform, site] { openConsumer(platform, *state, site); }).detach();
+  std::thread([state, &platform] { quitConsumer(platform, *state); }).detach();
 }
 
 }  // namespace
 
-void watchWindow(Platform& platform, bool watched) {
-  std::this_thread::sleep_for(platform.timings.watchFirst);
-  int misses = 0;
+void openConsumer(Platform& platform, AgentState& state, const std::string& site) {
   for (;;) {
-    bool present = !watched || windowOpen(platform, profileDir());
-    misses = present ? 0 : misses + 1;
-    if (misses == kMissesToQuit) return;
-    std::this_thread::sleep_for(platform.timings.watchPeriod);
+    state.openReq.pop();
+    openWindow(platform, standardStart(site), platform.places.profileDir);
   }
 }
 
-void agentMode(Platform& platform, const std::string& start, const Args& args) {
-  if (pokeAgent("/open")) {
-    if (start != standardStart(siteURL)) openWindow(platform, start, profileDir());
+void quitConsumer(Platform& platform, AgentState& state) {
+  state.quitReq.pop();
+  platform.exit();
+}
+
+void watchWindow(Platform& platform, bool watched) {
+  platform.clock.sleep(platform.timings.watchFirst);
+  int misses = 0;
+  for (;;) {
+    bool present = !watched || windowOpen(platform, platform.places.profileDir);
+    misses = present ? 0 : misses + 1;
+    if (misses == kMissesToQuit) return;
+    platform.clock.sleep(platform.timings.watchPeriod);
+  }
+}
+
+void agentMode(Platform& platform, const std::string& site, const std::string& start, bool autostart) {
+  const std::string& profile = platform.places.profileDir;
+  if (pokeAgent("/open", platform.agentPort, platform.timings.agentClientTimeout)) {
+    if (start != standardStart(site)) openWindow(platform, start, profile);
     return;
   }
-  int listenFd = http::listenLoopback(kAgentPort);
+  int listenFd = http::listenLoopback(platform.agentPort);
   if (listenFd < 0) {
-    openWindow(platform, start, profileDir());
+    openWindow(platform, start, profile);
     return;
   }
-  agentState().presence.setDetectOn(loadPrefs(dataDir()).games);
-  startTasks(platform, listenFd);
-  const bool autostart = hasArg(args, "--autostart");
-  const bool dedicated = !autostart && openWindow(platform, start, profileDir()).started;
+  auto state = std::make_shared<AgentState>();
+  state->presence.setDetectOn(loadPrefs(platform.places.dataDir).games);
+  startTasks(platform, state, site, listenFd);
+  const bool dedicated = !autostart && openWindow(platform, start, profile).started;
   watchWindow(platform, dedicated);
 }
 

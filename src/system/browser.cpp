@@ -13,10 +13,11 @@ constexpr std::string_view kBrowsers[] = {
 
 }  // namespace
 
-std::optional<Browser> findBrowser(const Platform& platform) {
-  const std::string folders[] = {platform.places.applications, joinPath({homeDir(), "Applications"})};
+std::optional<Browser> findBrowser(const Places& places) {
+  const std::string_view folders[] = {places.applications, places.homeApplications};
   for (std::string_view name : kBrowsers) {
-    for (const std::string& folder : folders) {
+    for (std::string_view folder : folders) {
+      if (folder.empty()) continue;
       std::string bundle = joinPath({folder, std::string(name) + ".app"});
       if (isDir(bundle)) return Browser{{"open", "-na", bundle, "--args"}};
     }
@@ -26,7 +27,7 @@ std::optional<Browser> findBrowser(const Platform& platform) {
 
 OpenedWindow openWindow(Platform& platform, const std::string& address, const std::string& profile,
                         const Argv& extra) {
-  auto found = findBrowser(platform);
+  auto found = findBrowser(platform.places);
   if (!found) {
     openDefault(platform, address);
     return {};

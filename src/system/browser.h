@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "system/platform.h"
+#include "core/platform.h"
 
 namespace mirvane {
 
@@ -13,7 +13,9 @@ struct Browser {
   Argv cmd;  // "open", "-na", the bundle path, "--args"
 };
 
-std::optional<Browser> findBrowser(const Platform& platform);
+// The first installed browser in order of preference, looked for in the system's
+// Applications folder, then in the home folder's.
+std::optional<Browser> findBrowser(const Places& places);
 
 struct OpenedWindow {
   std::shared_ptr<StartedProcess> process;  // the started `open`, not the browser

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <thread>
 #include <vector>
 
 #include "core/agent.h"
@@ -14,7 +13,6 @@
 namespace mirvane {
 namespace {
 
-constexpr std::string_view kBundleName = "Mirvane.app";
 constexpr std::string_view kAgentLabel = "app.mirvane.desktop";
 
 std::string xmlText(std::string_view text) {
@@ -44,12 +42,10 @@ std::string launchAgentPlist(const std::string& bundle) {
          "</dict></plist>\n";
 }
 
-// The folders the bundle may go into, in the order they are tried. Without a home
-// directory there is no second one: a relative path would land wherever the program
-// happened to be started.
-std::vector<std::string> installFolders(const Platform& platform) {
-  std::vector<std::string> folders{platform.places.applications};
-  if (std::string home = homeDir(); !home.empty()) folders.push_back(joinPath({home, "Applications"}));
+// The folders the bundle may go into, in the order they are tried.
+std::vector<std::string> installFolders(const Places& places) {
+  std::vector<std::string> folders{places.applications};
+  if (!places.homeApplications.empty()) folders.push_back(places.homeApplications);
   return folders;
 }
 
@@ -72,9 +68,9 @@ Copy copyBundle(Platform& platform, const std::string& source, const std::string
 
 // Copies the bundle into the first folder that takes it; none when none does.
 std::optional<std::string> placeBundle(Platform& platform, const std::string& source) {
-  for (const std::string& folder : installFolders(platform)) {
+  for (const std::string& folder : installFolders(platform.places)) {
     makeDirs(folder);
-    std::string destination = joinPath({folder, kBundleName});
+    std::string destination = joinPath({folder, platform.places.bundleName});
     switch (copyBundle(platform, source, destination)) {
       case Copy::done: return destination;
       case Copy::ontoItself: return std::nullopt;
@@ -84,20 +80,16 @@ std::optional<std::string> placeBundle(Platform& platform, const std::string& so
   return std::nullopt;
 }
 
-void savePreferences(const Options& opts) {
-  std::string folder = dataDir();
-  Prefs stored = loadPrefs(folder);
+void savePreferences(const std::string& dataDir, const Options& opts) {
+  Prefs stored = loadPrefs(dataDir);
   stored.games = option(opts, "games");
   stored.autostart = option(opts, "autostart");
-  savePrefs(folder, stored);
+  savePrefs(dataDir, stored);
 }
 
 }  // namespace
 
-void askAgentToQuit() { pokeAgent("/quit"); }
-
-void setAutostart(const std::string& bundle, bool on) {
-  std::string home = homeDir();
+void setAutostart(const std::string& home, const std::string& bundle, bool on) {
   if (home.empty()) return;
   std::string file = joinPath({home, "Library", "LaunchAgents", std::string(kAgentLabel) + ".plist"});
   if (!on) {
@@ -108,18 +100,21 @@ void setAutostart(const std::string& bundle, bool on) {
   writeFile(file, launchAgentPlist(bundle));
 }
 
-std::optional<std::string> macInstall(Platform& platform, const std::string& exePath, const Options& opts,
-                                      Job& progress, const InstallHooks& hooks) {
+std::optional<std::string> macInstall(Platform& platform, const std::string& site, const Options& opts,
+                                      Job& progress) {
+  const Places& places = platform.places;
   progress.reset();
-  std::string source = bundlePath(exePath);
+  std::string source = bundlePath(places.executable);
   if (source.empty()) {
     progress.fail("e_bundle|");
     return std::nullopt;
   }
   progress.set("s_prep", 6);
 
-  hooks.quitAgent();
-  std::this_thread::sleep_for(platform.timings.quitWait);
+  // A running agent, an earlier copy, ends before its bundle is replaced; its answer
+  // does not matter.
+  pokeAgent("/quit", platform.agentPort, platform.timings.agentClientTimeout);
+  platform.clock.sleep(platform.timings.quitWait);
 
   progress.set("s_copy", 20);
   auto destination = placeBundle(platform, source);
@@ -130,13 +125,13 @@ std::optional<std::string> macInstall(Platform& platform, const std::string& exe
 
   progress.set("s_cfg", 62);
   platform.runner.run({"xattr", "-dr", "com.apple.quarantine", *destination});
-  saveSite(dataDir());
-  savePreferences(opts);
+  saveSite(places.dataDir, site);
+  savePreferences(places.dataDir, opts);
 
   progress.set("s_reg", 82);
-  setAutostart(*destination, option(opts, "autostart"));
-  platform.runner.run({platform.places.lsregister, "-f", *destination});
-  std::this_thread::sleep_for(platform.timings.registerWait);
+  setAutostart(places.home, *destination, option(opts, "autostart"));
+  platform.runner.run({places.lsregister, "-f", *destination});
+  platform.clock.sleep(platform.timings.registerWait);
 
   progress.set("s_done", 100);
   progress.finish();

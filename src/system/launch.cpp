@@ -6,11 +6,7 @@
 
 #include "core/paths.h"
 #include "core/site.h"
-#include "core/start_address.h"
 #include "system/agent_mode.h"
-#include "system/exe_path.h"
-#include "system/fd_limit.h"
-#include "system/platform.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -21,8 +17,8 @@ constexpr std::string_view kMissingSite =
     "yeniden indir.\n";
 
 // The first candidate that yields an address.
-std::string findSite(const std::string& exePath) {
-  for (const std::string& candidate : sitePaths(exePath)) {
+std::string findSite(const Places& places) {
+  for (const std::string& candidate : sitePaths(places.executable, places.dataDir)) {
     std::string site = siteFromFile(candidate);
     if (!site.empty()) return site;
   }
@@ -31,26 +27,21 @@ std::string findSite(const std::string& exePath) {
 
 }  // namespace
 
-void launch(int argc, char** argv) {
-  raiseFileLimit();
-  Platform& platform = realPlatform();
-  const std::string exePath = executablePath();
-  const Args args(argv + 1, argv + argc);
-
-  siteURL = findSite(exePath);
-  if (siteURL.empty()) {
+void launch(Platform& platform, const Args& args) {
+  const std::string site = findSite(platform.places);
+  if (site.empty()) {
     // One write, so the message never interleaves with anything else.
     (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
     return;
   }
-  saveSite(dataDir());
+  saveSite(platform.places.dataDir, site);
 
-  if (wantsWizard(exePath, args, platform.places)) {
-    wizard(platform, exePath);
+  if (wantsWizard(platform.places, args)) {
+    wizard(platform, site);
     return;
   }
 
-  agentMode(platform, startAddress(siteURL, args), args);
+  agentMode(platform, site, startAddress(site, args), hasArg(args, "--autostart"));
 }
 
 }  // namespace mirvane

@@ -1,9 +1,12 @@
 #pragma once
+#include "core/platform.h"
+#include "core/start_address.h"
 
 namespace mirvane {
 
-// The launch flow: own location, site address, install-location check, start
-// address, agent mode. Returning means the process ends.
-void launch(int argc, char** argv);
+// The launch flow, given the arguments after the program name: site address,
+// install-location check, start address, agent mode. Returning means the process
+// ends.
+void launch(Platform& platform, const Args& args);
 
 }  // namespace mirvane

@@ -2,10 +2,15 @@
 #include <cstdlib>
 #include <exception>
 
+#include "system/fd_limit.h"
 #include "system/launch.h"
+#include "system/posix_runner.h"
+#include "system/real_platform.h"
+#include "system/system_clock.h"
 
 // The process ends as soon as the launch flow returns, whatever other threads still
-// run: no clean-up, always status 0, nothing printed.
+// run: no clean-up, always status 0, nothing printed. What this frame holds is never
+// destroyed, so the tasks that outlive the launch flow may use it.
 int main(int argc, char** argv) {
   // A closed reader of standard error must not turn the missing-site message into
   // a death by signal. Started programs get the default handling back.
@@ -13,6 +18,10 @@ int main(int argc, char** argv) {
   // A failure no thread could handle ends the process like every other end, instead
   // of printing a diagnostic and aborting.
   std::set_terminate([] { std::_Exit(0); });
-  mirvane::launch(argc, argv);
+  mirvane::raiseFileLimit();
+  mirvane::PosixRunner runner;
+  mirvane::SystemClock clock;
+  mirvane::Platform platform = mirvane::realPlatform(runner, clock);
+  mirvane::launch(platform, mirvane::Args(argv + 1, argv + argc));
   std::_Exit(0);
 }

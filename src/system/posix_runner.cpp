@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/files.h"
+
 extern char** environ;
 
 namespace mirvane {
@@ -86,19 +88,16 @@ struct Tracked {
   pid_t pid;
 };
 
+}  // namespace
+
 // Children started without waiting, until they are reaped. Nothing waits for them on
-// a thread of its own: every call of a runner first collects those that have ended,
+// a thread of its own: every call of the runner first collects those that have ended,
 // and kill reaps its child at once. So an ended child stays a zombie only until the
 // next start, run, capture or kill. An id is reused only after its reap, which
 // happens under the same lock as kill's signal and drops the child from the list, so
-// kill never hits a reused id. Process-wide, like reaping itself.
-class Unreaped {
+// kill never hits a reused id. Each runner reaps only the children it started.
+class PosixRunner::Unreaped {
  public:
-  static Unreaped& instance() {
-    static Unreaped children;
-    return children;
-  }
-
   std::shared_ptr<const Tracked> add(pid_t pid) {
     std::lock_guard lock(mu_);
     return children_.emplace_back(std::make_shared<const Tracked>(Tracked{pid}));
@@ -134,33 +133,35 @@ class Unreaped {
   std::vector<std::shared_ptr<const Tracked>> children_;
 };
 
-class Child final : public StartedProcess {
+class PosixRunner::Child final : public StartedProcess {
  public:
-  explicit Child(std::shared_ptr<const Tracked> tracked) : tracked_(std::move(tracked)) {}
-  void kill() override { Unreaped::instance().kill(tracked_); }
+  Child(std::shared_ptr<Unreaped> unreaped, std::shared_ptr<const Tracked> tracked)
+      : unreaped_(std::move(unreaped)), tracked_(std::move(tracked)) {}
+  void kill() override { unreaped_->kill(tracked_); }
 
  private:
+  const std::shared_ptr<Unreaped> unreaped_;
   const std::shared_ptr<const Tracked> tracked_;
 };
 
-}  // namespace
+PosixRunner::PosixRunner() : unreaped_(std::make_shared<Unreaped>()) {}
 
 std::shared_ptr<StartedProcess> PosixRunner::start(const Argv& argv) {
-  Unreaped::instance().sweep();
+  unreaped_->sweep();
   pid_t pid = spawn(argv);
   if (pid < 0) return nullptr;
-  return std::make_shared<Child>(Unreaped::instance().add(pid));
+  return std::make_shared<Child>(unreaped_, unreaped_->add(pid));
 }
 
 std::optional<int> PosixRunner::run(const Argv& argv) {
-  Unreaped::instance().sweep();
+  unreaped_->sweep();
   pid_t pid = spawn(argv);
   if (pid < 0) return std::nullopt;
   return waitFor(pid);
 }
 
 std::optional<std::string> PosixRunner::capture(const Argv& argv) {
-  Unreaped::instance().sweep();
+  unreaped_->sweep();
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   pid_t pid = spawn(argv, fds[1]);
@@ -169,16 +170,7 @@ std::optional<std::string> PosixRunner::capture(const Argv& argv) {
     close(fds[0]);
     return std::nullopt;
   }
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  std::optional<std::string> out = readAll(fds[0]);
   close(fds[0]);
   if (waitFor(pid) != 0) return std::nullopt;
   return out;

@@ -7,9 +7,17 @@ namespace mirvane {
 // reaped by the runner's own calls and by kill, never by a thread of their own.
 class PosixRunner final : public ProcessRunner {
  public:
+  PosixRunner();
+
   std::shared_ptr<StartedProcess> start(const Argv& argv) override;
   std::optional<int> run(const Argv& argv) override;
   std::optional<std::string> capture(const Argv& argv) override;
+
+ private:
+  class Unreaped;
+  class Child;
+  // Shared with the handles of the started children, which may outlive the runner.
+  std::shared_ptr<Unreaped> unreaped_;
 };
 
 }  // namespace mirvane

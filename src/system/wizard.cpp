@@ -1,52 +1,51 @@
 #include "system/wizard.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/site.h"
 #include "core/ui_server.h"
-#include "core/unix_time.h"
 #include "core/version.h"
 #include "system/browser.h"
+#include "system/install.h"
+#include "system/random_token.h"
 #include "system/sys_lang.h"
 
 namespace mirvane {
+namespace {
 
-bool wantsWizard(const std::string& exePath, const std::vector<std::string>& args, const Places& places) {
-  if (std::find(args.begin(), args.end(), "--no-install") != args.end()) return false;
-  std::string bundle = bundlePath(exePath);
+// Whether path lies inside folder; an empty folder holds nothing.
+bool inside(const std::string& path, const std::string& folder) {
+  // The slash belongs to the prefix: /Applicationsx/Mirvane.app is not inside.
+  return !folder.empty() && path.starts_with(folder + "/");
+}
+
+}  // namespace
+
+bool wantsWizard(const Places& places, const Args& args) {
+  if (hasArg(args, "--no-install")) return false;
+  std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
-  // The slash belongs to the prefix: /Applicationsx/Mirvane.app is not installed.
-  if (bundle.starts_with(places.applications + "/")) return false;
-  if (bundle.starts_with(joinPath({homeDir(), "Applications"}) + "/")) return false;
-  return true;
+  return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
 }
 
-std::string wizardProfileDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  return joinPath({tmp && *tmp ? tmp : "/tmp", "mirvane-setup-ui"});
-}
-
-Wizard::Wizard(Platform& platform, std::string exePath, WizardHooks hooks)
-    : platform_(platform), exePath_(std::move(exePath)), hooks_(std::move(hooks)), lastSeen_(unixNow()) {}
+Wizard::Wizard(Platform& platform, std::string site)
+    : platform_(platform), site_(std::move(site)), lastSeen_(platform.clock.unixNow()) {}
 
 boost::json::object Wizard::wizardInfo() const {
-  const std::string home = homeDir();
-  const bool installed = exists(joinPath({platform_.places.applications, "Mirvane.app"})) ||
-                         (!home.empty() && exists(joinPath({home, "Applications", "Mirvane.app"})));
+  const Places& places = platform_.places;
+  auto installedIn = [&places](const std::string& folder) {
+    return !folder.empty() && exists(joinPath({folder, places.bundleName}));
+  };
   return {
       {"defaults",
        {{"autostart", false}, {"desktop", false}, {"games", true}, {"launch", true}, {"startmenu", false}}},
-      {"dir", platform_.places.applications},
-      {"installed", installed},
+      {"dir", places.applications},
+      {"installed", installedIn(places.applications) || installedIn(places.homeApplications)},
       {"lang", sysLang(platform_.runner)},
       {"mode", "install"},
       {"platform", "mac"},
-      {"site", siteURL},
+      {"site", site_},
       {"version", programVersion},
   };
 }
@@ -65,14 +64,14 @@ void Wizard::wizardAct(const std::string& action, const Options& opts) {
 void Wizard::install(const Options& opts) {
   // A second press while an installation runs would copy over the copy in progress.
   if (installing_.exchange(true)) return;
-  auto installed = macInstall(platform_, exePath_, opts, *job_, hooks_.install);
+  auto installed = macInstall(platform_, site_, opts, *job_);
   if (installed) {
     std::lock_guard lock(mu_);
     installedPath_ = *installed;
   }
   installing_ = false;
   if (!installed || !option(opts, "launch")) return;
-  std::this_thread::sleep_for(platform_.timings.launchDelay);
+  platform_.clock.sleep(platform_.timings.launchDelay);
   launchInstalled();
   closeWizard();
 }
@@ -81,14 +80,14 @@ void Wizard::launchInstalled() {
   std::string path;
   {
     std::lock_guard lock(mu_);
-    if (installedPath_.empty()) installedPath_ = joinPath({platform_.places.applications, "Mirvane.app"});
+    if (installedPath_.empty()) installedPath_ = joinPath({platform_.places.applications, platform_.places.bundleName});
     path = installedPath_;
   }
   platform_.runner.start({"open", "-n", path});
 }
 
 void Wizard::closeWizard() {
-  std::this_thread::sleep_for(platform_.timings.closeDelay);
+  platform_.clock.sleep(platform_.timings.closeDelay);
   std::shared_ptr<StartedProcess> window;
   {
     std::lock_guard lock(mu_);
@@ -98,17 +97,17 @@ void Wizard::closeWizard() {
   end();
 }
 
-void Wizard::touch() { lastSeen_ = unixNow(); }
+void Wizard::touch() { lastSeen_ = platform_.clock.unixNow(); }
 
 void Wizard::watchdog() {
   while (!ended_) {
-    std::this_thread::sleep_for(platform_.timings.watchdogPeriod);
-    if (unixNow() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
+    platform_.clock.sleep(platform_.timings.watchdogPeriod);
+    if (platform_.clock.unixNow() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
   }
 }
 
 void Wizard::end() {
-  hooks_.exit();
+  platform_.exit();
   ended_ = true;
 }
 
@@ -122,9 +121,13 @@ std::string Wizard::installedPath() const {
   return installedPath_;
 }
 
-void wizard(Platform& platform, const std::string& exePath, WizardHooks hooks) {
-  auto state = std::make_shared<Wizard>(platform, exePath, std::move(hooks));
+void wizard(Platform& platform, const std::string& site) {
+  // Should the system's random source ever fail, no token could be trusted: no server.
+  std::optional<std::string> token = randToken();
+  if (!token) return;
+  auto state = std::make_shared<Wizard>(platform, site);
   auto server = std::make_shared<UiServer>();
+  server->token = *token;
   server->job = state->progress();
   server->touch = [state] { state->touch(); };
   server->info = [state] { return state->wizardInfo(); };
@@ -132,7 +135,8 @@ void wizard(Platform& platform, const std::string& exePath, WizardHooks hooks) {
   auto started = startUi(server, platform.timings.wizardReadTimeout);
   if (!started.error.empty()) return;
 
-  auto window = openWindow(platform, started.address + "&mode=install", wizardProfileDir(), {"--window-size=880,600"});
+  auto window = openWindow(platform, started.address + "&mode=install", platform.places.wizardProfileDir,
+                           {"--window-size=880,600"});
   state->setWindow(window.process);
   state->watchdog();
 }

@@ -5,39 +5,27 @@
 #include <atomic>
 #include <boost/json/object.hpp>
 #include <cstdint>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "core/job.h"
 #include "core/options.h"
-#include "system/install.h"
-#include "system/platform.h"
+#include "core/platform.h"
+#include "core/start_address.h"
 
 namespace mirvane {
 
-struct WizardHooks {
-  // Ends the process. In-process tests record the call instead.
-  std::function<void()> exit = [] { std::_Exit(0); };
-  InstallHooks install;
-};
-
-// Whether this run is a setup run: the program lies in an application bundle outside
-// both Applications folders (the system's and the one in the home directory), and
-// no argument is "--no-install".
-bool wantsWizard(const std::string& exePath, const std::vector<std::string>& args, const Places& places = {});
-
-// TMPDIR (or /tmp) joined with "mirvane-setup-ui": the wizard window's browser profile.
-std::string wizardProfileDir();
+// Whether this run is a setup run: the executable lies in an application bundle
+// outside both Applications folders (the system's and the one in the home
+// directory), and no argument is "--no-install".
+bool wantsWizard(const Places& places, const Args& args);
 
 // The state of one wizard run, shared by the watchdog, the server's handlers and the
 // action threads.
 class Wizard {
  public:
-  Wizard(Platform& platform, std::string exePath, WizardHooks hooks = {});
+  Wizard(Platform& platform, std::string site);
 
   // The info document: what the page needs to show its first view.
   boost::json::object wizardInfo() const;
@@ -61,20 +49,19 @@ class Wizard {
   void end();
 
   Platform& platform_;
-  const std::string exePath_;
-  const WizardHooks hooks_;
+  const std::string site_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   std::atomic<std::int64_t> lastSeen_;
   std::atomic<bool> installing_ = false;
-  std::atomic<bool> ended_ = false;  // only ever seen when the exit hook returns
+  std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests
 
   mutable std::mutex mu_;  // guards the two below
   std::shared_ptr<StartedProcess> windowCmd_;
   std::string installedPath_;
 };
 
-// Runs the wizard for the executable. Returns only when its server cannot start (or,
-// in tests, once the exit hook has returned).
-void wizard(Platform& platform, const std::string& exePath, WizardHooks hooks = {});
+// Runs the wizard for the site. Returns only when its server cannot start (or, in
+// tests, once the platform's exit has returned).
+void wizard(Platform& platform, const std::string& site);
 
 }  // namespace mirvane

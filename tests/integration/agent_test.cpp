@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "loopback_fixture.h"
+#include "support/loopback.h"
 
 namespace mirvane {
 namespace {
@@ -207,8 +207,9 @@ TEST(AgentQuit, QuitItemIsQueuedOnlyAfterTheAnswer) {
   request.remoteHost = "127.0.0.1";
   request.headers = {{"Host", "127.0.0.1:47219"}, {"X-Mirvane", "1"}};
   http::Response response;
-  ASSERT_EQ(router.exact.at(2).first, "/quit");
-  router.exact.at(2).second.handler(request, response);
+  const http::Route* quit = router.find("/quit");
+  ASSERT_NE(quit, nullptr);
+  quit->handler(request, response);
   EXPECT_EQ(response.body, "ok");
   EXPECT_EQ(state.quitReq.size(), 0u);
   ASSERT_TRUE(response.then);

@@ -7,7 +7,7 @@
 
 #include "http/client.h"
 #include "http/server.h"
-#include "loopback_fixture.h"
+#include "support/loopback.h"
 
 namespace mirvane::http {
 namespace {

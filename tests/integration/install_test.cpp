@@ -1,6 +1,6 @@
 // The installation with the system folders re-rooted into a temporary folder: a
 // recording runner stands in for the macOS tools and copies through the project's
-// ditto stand-in.
+// ditto stand-in, and a loopback server stands in for a running agent.
 #include "system/install.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <set>
-#include <thread>
 
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/prefs.h"
-#include "core/site.h"
+#include "support/loopback.h"
+#include "support/manual_clock.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "system/posix_runner.h"
@@ -23,64 +24,64 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ManualClock;
 using testing::RecordingRunner;
-using testing::ScopedEnv;
+using testing::RunningServer;
 using testing::TempDir;
-
-Timings quickTimings() {
-  Timings timings;
-  timings.quitWait = 1ms;
-  timings.registerWait = 1ms;
-  return timings;
-}
 
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     makeDirs(source + "/Contents/MacOS");
-    writeFile(exe, "new build");
+    writeFile(exe(), "new build");
     writeFile(source + "/Contents/Info.plist", "<plist/>");
-    siteURL = "https://example.test";
     runner.runResult = [this](const Argv& argv) -> std::optional<int> {
-      {
-        std::lock_guard lock(mu);
-        statusAtCall.push_back(lastElement(argv[0]) + " " + progress.status());
-      }
+      record(lastElement(argv[0]));
       if (argv[0] != "ditto") return 0;
       if (refused.count(parentPath(argv[2]))) return 1;
       return PosixRunner().run({std::string(MIRVANE_STANDINS) + "/ditto", argv[1], argv[2]});
     };
+    clock.onSleep = [this](std::chrono::milliseconds wait) { record("wait " + std::to_string(wait.count())); };
   }
-  void TearDown() override { siteURL.clear(); }
 
-  std::optional<std::string> install(const Options& opts) {
-    return macInstall(platform, exe, opts, progress, hooks);
+  std::optional<std::string> install(const Options& opts) { return macInstall(platform, site, opts, progress); }
+  std::string exe() const { return source + "/Contents/MacOS/Mirvane"; }
+  // Notes what the installation calls out to, with the status at that moment.
+  void record(const std::string& call) {
+    std::lock_guard lock(mu);
+    calls.push_back(call + " " + progress.status());
+  }
+  Places rootedPlaces() const {
+    Places places = systemPlaces(exe(), home, root / "tmp");
+    places.applications = apps;
+    places.lsregister = lsregister;
+    return places;
   }
 
   TempDir root;
+  std::string source = root / "Downloads/Mirvane-7.7.0.app";
   // The home folder's name holds what XML and shells treat specially.
   const std::string home = root / "Ann & <Bob>";
-  ScopedEnv homeEnv{"HOME", home};
   const std::string apps = root / "Applications";
   const std::string homeApps = home + "/Applications";
   const std::string lsregister = root / "Support/lsregister";
-  std::string source = root / "Downloads/Mirvane-7.7.0.app";
-  std::string exe = source + "/Contents/MacOS/Mirvane";
   const std::string launchAgent = home + "/Library/LaunchAgents/app.mirvane.desktop.plist";
+  const std::string site = "https://example.test";
 
-  RecordingRunner runner;
-  Platform platform{runner, {.applications = apps, .lsregister = lsregister}, quickTimings()};
   Job progress;
   std::set<std::string> refused;  // folders the copy cannot write into
-
   std::mutex mu;
-  std::vector<std::string> statusAtCall;  // the status document as each program starts
+  std::vector<std::string> calls;  // each call out, with the status document then
   std::atomic<int> quits = 0;
-  InstallHooks hooks{[this] {
-    ++quits;
-    std::lock_guard lock(mu);
-    statusAtCall.push_back("quit " + progress.status());
-  }};
+  RunningServer agent{http::Router{{{"/quit", {[this](const http::Request&, http::Response&) {
+                                                 ++quits;
+                                                 record("quit");
+                                               }}}}},
+                      {2s, 2s}};
+  RecordingRunner runner;
+  // The real waits, taken at once.
+  ManualClock clock{1700000000};
+  Platform platform{runner, clock, rootedPlaces(), Timings{}, agent.port(), [] {}};
 };
 
 std::string status(const char* step, int pct, bool done = false, const char* error = "") {
@@ -96,48 +97,33 @@ TEST_F(InstallTest, FreshInstallIntoTheSystemFolder) {
   EXPECT_EQ(runner.calls(), (std::vector<Argv>{{"ditto", source, destination},
                                                {"xattr", "-dr", "com.apple.quarantine", destination},
                                                {lsregister, "-f", destination}}));
-  EXPECT_EQ(statusAtCall, (std::vector<std::string>{"quit " + status("s_prep", 6), "ditto " + status("s_copy", 20),
-                                                    "xattr " + status("s_cfg", 62),
-                                                    "lsregister " + status("s_reg", 82)}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"quit " + status("s_prep", 6), "wait 400 " + status("s_prep", 6),
+                                             "ditto " + status("s_copy", 20), "xattr " + status("s_cfg", 62),
+                                             "lsregister " + status("s_reg", 82), "wait 300 " + status("s_reg", 82)}));
   EXPECT_EQ(progress.status(), status("s_done", 100, true));
-  EXPECT_EQ(readFile(dataDir() + "/site.url"), "https://example.test\n");
+  EXPECT_EQ(readFile(platform.places.dataDir + "/site.url"), "https://example.test\n");
   EXPECT_FALSE(exists(launchAgent));
 }
 
-TEST_F(InstallTest, PollingReaderSeesEveryStepInOrder) {
-  platform.timings.quitWait = 40ms;
-  platform.timings.registerWait = 40ms;
-  auto slowRun = runner.runResult;
-  runner.runResult = [&](const Argv& argv) {
-    std::this_thread::sleep_for(20ms);
-    return slowRun(argv);
-  };
-  const std::vector<std::string> order = {status("", 0),        status("s_prep", 6),   status("s_copy", 20),
-                                          status("s_cfg", 62),  status("s_reg", 82),   status("s_done", 100),
-                                          status("s_done", 100, true)};
-  std::atomic<bool> finished = false;
+// The page reads the record from another thread; here it does so at every point
+// where the installation calls out: the agent, each tool, each wait.
+TEST_F(InstallTest, AReaderSeesEveryStepInOrder) {
   std::vector<std::string> seen;
-  std::thread reader([&] {
-    while (!finished) {
-      std::string now = progress.status();
-      if (seen.empty() || seen.back() != now) seen.push_back(now);
-      std::this_thread::sleep_for(1ms);
-    }
-    seen.push_back(progress.status());
-  });
-  install({});
-  finished = true;
-  reader.join();
-
-  size_t next = 0;
-  for (const auto& document : seen) {
-    auto at = std::find(order.begin() + static_cast<long>(next), order.end(), document);
-    ASSERT_NE(at, order.end()) << "out of order or unknown: " << document;
-    next = static_cast<size_t>(at - order.begin());
-  }
-  for (const char* step : {"s_prep", "s_copy", "s_cfg", "s_reg"})
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto& d) { return d.find(step) != d.npos; })) << step;
-  EXPECT_EQ(seen.back(), order.back());
+  auto read = [&] {
+    std::string now = std::async(std::launch::async, [&] { return progress.status(); }).get();
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  auto run = runner.runResult;
+  runner.runResult = [&](const Argv& argv) {
+    read();
+    return run(argv);
+  };
+  clock.onSleep = [&](std::chrono::milliseconds) { read(); };
+  read();
+  ASSERT_TRUE(install({}));
+  read();
+  EXPECT_EQ(seen, (std::vector<std::string>{status("", 0), status("s_prep", 6), status("s_copy", 20),
+                                            status("s_cfg", 62), status("s_reg", 82), status("s_done", 100, true)}));
 }
 
 TEST_F(InstallTest, ExistingCopyIsReplaced) {
@@ -171,7 +157,7 @@ TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
   ASSERT_EQ(stat(launchAgent.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-  Prefs saved = loadPrefs(dataDir());
+  Prefs saved = loadPrefs(platform.places.dataDir);
   EXPECT_TRUE(saved.games);
   EXPECT_TRUE(saved.autostart);
   EXPECT_EQ(saved.lastCheck, 0);
@@ -183,7 +169,7 @@ TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
   EXPECT_FALSE(install({{"autostart", true}}));
   EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
   EXPECT_EQ(runner.calls().size(), 2u);
-  EXPECT_FALSE(exists(dataDir() + "/prefs.json"));
+  EXPECT_FALSE(exists(platform.places.dataDir + "/prefs.json"));
   EXPECT_FALSE(exists(launchAgent));
 
   refused.clear();
@@ -192,7 +178,7 @@ TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
 }
 
 TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {
-  exe = root / "Downloads/mirvane";
+  platform.places.executable = root / "Downloads/mirvane";
   EXPECT_FALSE(install({}));
   EXPECT_EQ(progress.status(), status("", 0, false, "e_bundle|"));
   EXPECT_TRUE(runner.calls().empty());
@@ -200,11 +186,11 @@ TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {
 }
 
 TEST_F(InstallTest, PreferencesMergeAndAutostartOffRemovesTheLaunchAgent) {
-  savePrefs(dataDir(), {.games = true, .autostart = true, .lastCheck = 1700000000, .lang = "de"});
+  savePrefs(platform.places.dataDir, {.games = true, .autostart = true, .lastCheck = 1700000000, .lang = "de"});
   makeDirs(parentPath(launchAgent));
   writeFile(launchAgent, "from an earlier install");
   ASSERT_TRUE(install({{"games", false}}));
-  Prefs saved = loadPrefs(dataDir());
+  Prefs saved = loadPrefs(platform.places.dataDir);
   EXPECT_FALSE(saved.games);
   EXPECT_FALSE(saved.autostart);
   EXPECT_EQ(saved.lastCheck, 1700000000);
@@ -216,13 +202,13 @@ TEST_F(InstallTest, NeverCopiesOntoTheRunningBundle) {
   // The system folder leads, through a link, to the folder the program runs from.
   ASSERT_EQ(symlink(parentPath(source).c_str(), apps.c_str()), 0);
   source = root / "Downloads/Mirvane.app";
-  exe = source + "/Contents/MacOS/Mirvane";
-  makeDirs(parentPath(exe));
-  writeFile(exe, "running build");
+  platform.places.executable = exe();
+  makeDirs(parentPath(exe()));
+  writeFile(exe(), "running build");
 
   EXPECT_FALSE(install({}));
   EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
-  EXPECT_EQ(readFile(exe), "running build");
+  EXPECT_EQ(readFile(exe()), "running build");
   EXPECT_TRUE(runner.calls().empty());
 }
 

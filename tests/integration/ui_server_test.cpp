@@ -12,14 +12,14 @@
 #include <set>
 
 #include "core/ui_files.h"
-#include "support/loopback_http.h"
+#include "support/loopback.h"
+#include "system/random_token.h"
 
 namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::httpExchange;
-using testing::RawReply;
+using testing::WireReply;
 
 // What the server handed to the caller's functions, shared with the server's threads,
 // which outlive each test.
@@ -55,6 +55,7 @@ class UiServerTest : public ::testing::Test {
       calls->actions.emplace_back(action, opts);
       calls->changed.notify_all();
     };
+    server->token = randToken().value();
     started = startUi(server, 10s);
     ASSERT_EQ(started.error, "");
     std::smatch match;
@@ -64,8 +65,8 @@ class UiServerTest : public ::testing::Test {
     EXPECT_EQ(match[2], server->token);
   }
 
-  RawReply request(std::string_view method, const std::string& target, std::string_view body = {}) {
-    return httpExchange(port, method, target, body);
+  WireReply request(std::string_view method, const std::string& target, std::string_view body = {}) {
+    return testing::request(port, method, target, body);
   }
   std::string withToken(const std::string& path) { return path + "?t=" + server->token; }
 
@@ -76,7 +77,7 @@ class UiServerTest : public ::testing::Test {
 };
 
 TEST_F(UiServerTest, StatusDocumentOfTheRecordWithoutLineEnd) {
-  RawReply reply = request("GET", withToken("/api/status"));
+  WireReply reply = request("GET", withToken("/api/status"));
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("Content-Type"), "application/json");
   EXPECT_EQ(reply.body, R"({"step":"","pct":0,"done":false,"error":""})");
@@ -89,7 +90,7 @@ TEST_F(UiServerTest, StatusDocumentOfTheRecordWithoutLineEnd) {
 }
 
 TEST_F(UiServerTest, InfoDocumentSortedWithLineFeed) {
-  RawReply reply = request("GET", withToken("/api/info") + "&mode=install");
+  WireReply reply = request("GET", withToken("/api/info") + "&mode=install");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("Content-Type"), "application/json");
   EXPECT_EQ(reply.body, "{\"a\":{\"y\":\"\\u003c\\u0026\\u003e\",\"z\":true},\"b\":1}\n");
@@ -102,7 +103,7 @@ TEST_F(UiServerTest, RefusalsAreEmpty403sWithoutHeartbeat) {
                                  "?T=" + server->token, "?t=" + server->token + "0"};
   for (const char* path : {"/api/info", "/api/status", "/api/do"}) {
     for (const auto& query : queries) {
-      RawReply reply = request("POST", path + query, R"({"action":"close"})");
+      WireReply reply = request("POST", path + query, R"({"action":"close"})");
       EXPECT_EQ(reply.status, 403u) << path << query;
       EXPECT_EQ(reply.body, "") << path << query;
     }
@@ -113,7 +114,7 @@ TEST_F(UiServerTest, RefusalsAreEmpty403sWithoutHeartbeat) {
 }
 
 TEST_F(UiServerTest, ActionOnlyByPostButAnyGoodTokenIsASignOfLife) {
-  RawReply reply = request("GET", withToken("/api/do"), R"({"action":"close"})");
+  WireReply reply = request("GET", withToken("/api/do"), R"({"action":"close"})");
   EXPECT_EQ(reply.status, 403u);
   EXPECT_EQ(reply.body, "");
   EXPECT_EQ(calls_->touches, 1);
@@ -164,7 +165,7 @@ TEST_F(UiServerTest, ActionBodyIsReadThroughA4096ByteLimit) {
 TEST_F(UiServerTest, PageFilesWithoutTokenByExtension) {
   const UiFile* index = nullptr;
   for (const UiFile& file : uiFiles()) {
-    RawReply reply = request("GET", "/" + std::string(file.name));
+    WireReply reply = request("GET", "/" + std::string(file.name));
     EXPECT_EQ(reply.status, 200u) << file.name;
     EXPECT_EQ(reply.body, file.data) << file.name;
     if (file.name == "index.html") index = &file;
@@ -176,7 +177,7 @@ TEST_F(UiServerTest, PageFilesWithoutTokenByExtension) {
     }
   }
   ASSERT_NE(index, nullptr);
-  RawReply root = request("GET", "/?t=whatever&mode=install");
+  WireReply root = request("GET", "/?t=whatever&mode=install");
   EXPECT_EQ(root.status, 200u);
   EXPECT_EQ(root.header("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(root.body, index->data);
@@ -185,14 +186,14 @@ TEST_F(UiServerTest, PageFilesWithoutTokenByExtension) {
 
 TEST_F(UiServerTest, AnythingElseIsTheStandard404) {
   for (const char* path : {"/api/info/", "/api/status/x", "/API/info", "/api", "/nope.js", "//index.html"}) {
-    RawReply reply = request("GET", withToken(path));
+    WireReply reply = request("GET", withToken(path));
     EXPECT_EQ(reply.status, 404u) << path;
     EXPECT_EQ(reply.body, "404 page not found\n") << path;
   }
   EXPECT_EQ(calls_->touches, 0);
 }
 
-TEST(StartUi, KeepsATokenAlreadySet) {
+TEST(StartUi, AddressCarriesTheToken) {
   auto server = std::make_shared<UiServer>();
   server->token = "fixed";
   server->job = std::make_shared<Job>();

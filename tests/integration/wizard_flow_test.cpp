@@ -2,7 +2,6 @@
 // the actions and the watchdog. Ending the process is recorded, not done.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
 #include <regex>
 #include <thread>
@@ -10,60 +9,32 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/prefs.h"
-#include "core/site.h"
-#include "support/loopback_http.h"
+#include "support/loopback.h"
+#include "support/manual_clock.h"
 #include "support/recording_runner.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_platform.h"
 #include "system/posix_runner.h"
+#include "system/system_clock.h"
 #include "system/wizard.h"
 
 namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::httpExchange;
+using testing::Exits;
+using testing::ManualClock;
 using testing::RecordingRunner;
+using testing::RunningServer;
 using testing::ScopedEnv;
 using testing::TempDir;
-
-Timings quickTimings() {
-  Timings timings;
-  timings.quitWait = 1ms;
-  timings.registerWait = 1ms;
-  timings.closeDelay = 5ms;
-  timings.launchDelay = 5ms;
-  timings.watchdogPeriod = 20ms;
-  return timings;
-}
-
-// Counts the times the process would have ended.
-struct Exits {
-  std::mutex mu;
-  std::condition_variable changed;
-  int count = 0;
-
-  void record() {
-    std::lock_guard lock(mu);
-    ++count;
-    changed.notify_all();
-  }
-  int waitFor(int wanted) {
-    std::unique_lock lock(mu);
-    changed.wait_for(lock, 5s, [&] { return count >= wanted; });
-    return count;
-  }
-  int now() {
-    std::lock_guard lock(mu);
-    return count;
-  }
-};
 
 class WizardFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     makeDirs(parentPath(exe));
     writeFile(exe, "build");
-    siteURL = "https://example.test";
     runner.runResult = [this](const Argv& argv) -> std::optional<int> {
       if (argv[0] != "ditto") return 0;
       if (copyGate) copyGate(argv);
@@ -71,14 +42,7 @@ class WizardFlow : public ::testing::Test {
       return PosixRunner().run({std::string(MIRVANE_STANDINS) + "/ditto", argv[1], argv[2]});
     };
   }
-  void TearDown() override { siteURL.clear(); }
 
-  WizardHooks hooks() {
-    WizardHooks made;
-    made.exit = [exits = exits] { exits->record(); };
-    made.install.quitAgent = [] {};
-    return made;
-  }
   std::vector<Argv> startedPrograms() {
     std::vector<Argv> started;
     for (const Argv& argv : runner.calls())
@@ -87,21 +51,24 @@ class WizardFlow : public ::testing::Test {
   }
 
   TempDir root;
-  ScopedEnv home{"HOME", root / "home"};
   ScopedEnv lcAll{"LC_ALL", std::nullopt}, lcMessages{"LC_MESSAGES", std::nullopt}, lang{"LANG", "tr_TR.UTF-8"};
+  const std::string site = "https://example.test";
   const std::string apps = root / "Applications";
   const std::string homeCopy = root / "home/Applications/Mirvane.app";
   const std::string exe = root / "Downloads/Mirvane.app/Contents/MacOS/Mirvane";
-  RecordingRunner runner;
   std::function<void(const Argv&)> copyGate;
-  Platform platform{runner, {.applications = apps, .lsregister = root / "lsregister"}, quickTimings()};
+  // No agent runs: the quit request before a copy finds a server that knows no route.
+  RunningServer noAgent{http::Router{}, {2s, 2s}};
+  RecordingRunner runner;
+  SystemClock clock;
   std::shared_ptr<Exits> exits = std::make_shared<Exits>();
+  Platform platform{runner, clock, testing::placesIn(root.path(), exe), testing::quickTimings(), noAgent.port(),
+                    [exits = exits] { exits->record(); }};
 };
 
 TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
   makeDirs(apps + "/Google Chrome.app");
-  ScopedEnv tmpdir("TMPDIR", root / "tmp/");
-  std::thread running([&] { wizard(platform, exe, hooks()); });
+  std::thread running([&] { wizard(platform, site); });
 
   Argv window;
   for (int tries = 0; tries < 500 && window.empty(); ++tries) {
@@ -120,11 +87,11 @@ TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
   auto port = static_cast<unsigned short>(std::stoi(page[1]));
   std::string token = page[2];
 
-  EXPECT_EQ(httpExchange(port, "GET", "/api/info?t=" + token).body,
+  EXPECT_EQ(testing::request(port, "GET", "/api/info?t=" + token).body,
             R"({"defaults":{"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false},)"
             R"("dir":")" + apps + R"(","installed":false,"lang":"tr","mode":"install","platform":"mac",)"
             R"("site":"https://example.test","version":"7.7.0"})" "\n");
-  EXPECT_EQ(httpExchange(port, "POST", "/api/do?t=" + token, R"({"action":"close"})").body, R"({"ok":1})");
+  EXPECT_EQ(testing::request(port, "POST", "/api/do?t=" + token, R"({"action":"close"})").body, R"({"ok":1})");
   EXPECT_EQ(exits->waitFor(1), 1);
   ASSERT_EQ(runner.started().size(), 1u);
   EXPECT_TRUE(runner.started().front()->killed);
@@ -132,7 +99,7 @@ TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
 }
 
 TEST_F(WizardFlow, InstallWithLaunchStartsTheNewCopyAndCloses) {
-  auto wizardState = std::make_shared<Wizard>(platform, exe, hooks());
+  auto wizardState = std::make_shared<Wizard>(platform, site);
   EXPECT_FALSE(wizardState->wizardInfo().at("installed").as_bool());
   wizardState->wizardAct("install", {{"launch", true}});
   EXPECT_EQ(wizardState->progress()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
@@ -146,10 +113,10 @@ TEST_F(WizardFlow, InstallWithLaunchStartsTheNewCopyAndCloses) {
 }
 
 TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {
-  Wizard wizardState(platform, exe, hooks());
+  Wizard wizardState(platform, site);
   wizardState.wizardAct("install", {});
   EXPECT_EQ(wizardState.installedPath(), homeCopy);
-  Prefs saved = loadPrefs(dataDir());
+  Prefs saved = loadPrefs(platform.places.dataDir);
   EXPECT_FALSE(saved.games);
   EXPECT_FALSE(saved.autostart);
   EXPECT_TRUE(startedPrograms().empty());
@@ -158,7 +125,7 @@ TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {
 
 TEST_F(WizardFlow, OpenAndLaunchBeforeAnyInstallUseTheSystemCopy) {
   for (const char* action : {"open", "launch"}) {
-    Wizard wizardState(platform, exe, hooks());
+    Wizard wizardState(platform, site);
     wizardState.wizardAct(action, {});
   }
   EXPECT_EQ(startedPrograms(), (std::vector<Argv>(2, Argv{"open", "-n", apps + "/Mirvane.app"})));
@@ -166,7 +133,7 @@ TEST_F(WizardFlow, OpenAndLaunchBeforeAnyInstallUseTheSystemCopy) {
 }
 
 TEST_F(WizardFlow, OtherActionNamesDoNothing) {
-  Wizard wizardState(platform, exe, hooks());
+  Wizard wizardState(platform, site);
   for (const char* action : {"", "Close", "INSTALL", "quit", "open "}) wizardState.wizardAct(action, {{"launch", true}});
   EXPECT_TRUE(runner.calls().empty());
   EXPECT_EQ(exits->now(), 0);
@@ -182,7 +149,7 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
       released.wait_for(5s);
     }
   };
-  Wizard wizardState(platform, exe, hooks());
+  Wizard wizardState(platform, site);
   std::thread first([&] { wizardState.wizardAct("install", {}); });
   copying.get_future().wait();
   auto second = std::async(std::launch::async, [&] { wizardState.wizardAct("install", {}); });
@@ -198,25 +165,21 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
   EXPECT_EQ(copies, 4);
 }
 
-TEST_F(WizardFlow, WatchdogEndsOnlyAfterTheLimitOfSilence) {
-  platform.timings.watchdogLimitSeconds = 1;
-  Wizard wizardState(platform, exe, hooks());
-  std::atomic<bool> pageOpen = true;
-  std::thread page([&] {
-    while (pageOpen) {
-      wizardState.touch();
-      std::this_thread::sleep_for(20ms);
-    }
-  });
-  std::thread watching([&] { wizardState.watchdog(); });
-  // A second-long limit is met exactly at many ticks in this span; exactly the limit
-  // is not more than it.
-  std::this_thread::sleep_for(2500ms);
-  EXPECT_EQ(exits->now(), 0);
-  pageOpen = false;
-  page.join();
-  EXPECT_EQ(exits->waitFor(1), 1);
-  watching.join();
+// The page's last sign of life comes at 1098 s and the watchdog looks every 2 s. At
+// 1128 the page has been silent for exactly the limit of 30 s, which is not more
+// than it: the end comes at 1130.
+TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
+  RecordingRunner runner;
+  ManualClock clock(1000);
+  std::vector<std::int64_t> ends;
+  Platform platform{runner, clock, testing::placesIn("/nowhere", ""), Timings{}, 0,
+                    [&] { ends.push_back(clock.unixNow()); }};
+  Wizard wizardState(platform, "https://example.test");
+  clock.onSleep = [&](std::chrono::milliseconds) {
+    if (clock.unixNow() < 1100) wizardState.touch();
+  };
+  wizardState.watchdog();
+  EXPECT_EQ(ends, std::vector<std::int64_t>{1130});
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "core/files.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
+#include "support/test_platform.h"
+#include "system/system_clock.h"
 
 namespace mirvane {
 namespace {
 
 using testing::RecordingRunner;
-using testing::ScopedEnv;
 using testing::TempDir;
 
 class BrowserTest : public ::testing::Test {
@@ -25,29 +28,41 @@ class BrowserTest : public ::testing::Test {
   void install(const std::string& folder, const std::string& name) { makeDirs(folder + "/" + name + ".app"); }
 
   TempDir root;
-  ScopedEnv home{"HOME", root / "home"};
   RecordingRunner runner;
-  Platform platform{runner, {.applications = root / "Applications"}, {}};
+  SystemClock clock;
+  Platform platform{runner, clock, testing::placesIn(root.path(), ""), Timings{}, 0, [] {}};
 };
 
 TEST_F(BrowserTest, PreferenceOrderWinsOverFolderOrder) {
   install(userApps(), "Google Chrome");
   install(system(), "Microsoft Edge");
-  ASSERT_TRUE(findBrowser(platform));
-  EXPECT_EQ(findBrowser(platform)->cmd, (Argv{"open", "-na", userApps() + "/Google Chrome.app", "--args"}));
+  ASSERT_TRUE(findBrowser(platform.places));
+  EXPECT_EQ(findBrowser(platform.places)->cmd, (Argv{"open", "-na", userApps() + "/Google Chrome.app", "--args"}));
 }
 
 TEST_F(BrowserTest, SystemFolderWinsForTheSameBrowser) {
   install(userApps(), "Brave Browser");
   install(system(), "Brave Browser");
-  EXPECT_EQ(findBrowser(platform)->cmd[2], system() + "/Brave Browser.app");
+  EXPECT_EQ(findBrowser(platform.places)->cmd[2], system() + "/Brave Browser.app");
 }
 
 TEST_F(BrowserTest, PlainFileIsPassedOverAndLinkToFolderCounts) {
   ASSERT_TRUE(writeFile(system() + "/Google Chrome.app", "not a bundle"));
   makeDirs(root / "elsewhere/Opera.app");
   ASSERT_EQ(symlink((root / "elsewhere/Opera.app").c_str(), (userApps() + "/Vivaldi.app").c_str()), 0);
-  EXPECT_EQ(findBrowser(platform)->cmd[2], userApps() + "/Vivaldi.app");
+  EXPECT_EQ(findBrowser(platform.places)->cmd[2], userApps() + "/Vivaldi.app");
+}
+
+TEST_F(BrowserTest, WithoutAHomeOnlyTheSystemFolderIsSearched) {
+  // From the working folder, a relative Applications folder would hold a browser.
+  install(root / "Applications", "Chromium");
+  Places homeless = systemPlaces("", "", "");
+  homeless.applications = root / "empty";
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root.path());
+  auto found = findBrowser(homeless);
+  std::filesystem::current_path(cwd);
+  EXPECT_FALSE(found);
 }
 
 TEST_F(BrowserTest, OpenWindowArgumentVector) {

@@ -1,12 +1,14 @@
 #include "core/detect.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "support/manual_clock.h"
+#include "support/recording_runner.h"
+#include "support/temp_dir.h"
 #include "system/posix_runner.h"
 
 namespace mirvane {
@@ -14,26 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands in for `ps`: records what was run and hands back a fixed listing.
-class ListingRunner final : public ProcessRunner {
- public:
-  explicit ListingRunner(std::optional<std::string> listing) : listing_(std::move(listing)) {}
-  std::shared_ptr<StartedProcess> start(const Argv&) override { return nullptr; }
-  std::optional<int> run(const Argv&) override { return std::nullopt; }
-  std::optional<std::string> capture(const Argv& argv) override {
-    runs.push_back(argv);
-    return listing_;
-  }
-  std::vector<Argv> runs;
+using testing::ManualClock;
+using testing::RecordingRunner;
 
- private:
-  std::optional<std::string> listing_;
-};
-
-std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 TEST(DetectGame, FirstKnownGameInTheListingWins) {
   struct Case { std::optional<std::string> listing; const char* key; } cases[] = {
@@ -49,10 +34,10 @@ TEST(DetectGame, FirstKnownGameInTheListingWins) {
       {"/usr/bin/valheim-server\nValheim.app\n", ""},
   };
   for (const auto& c : cases) {
-    ListingRunner runner(c.listing);
+    RecordingRunner runner;  // stands in for `ps`
+    runner.captureResult = [&](const Argv&) { return c.listing; };
     EXPECT_EQ(detectGame(runner), c.key) << c.listing.value_or("(failed)");
-    ASSERT_EQ(runner.runs.size(), 1u);
-    EXPECT_EQ(runner.runs[0], (Argv{"ps", "-axo", "comm="}));
+    EXPECT_EQ(runner.calls(), (std::vector<Argv>{{"ps", "-axo", "comm="}}));
   }
 }
 
@@ -61,12 +46,10 @@ TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
   // The first known game of the whole machine's list wins: one that already runs
   // (the demo's, say) comes before ours and would hide it.
   if (std::string other = detectGame(runner); !other.empty()) GTEST_SKIP() << other << " already runs here";
-  std::string pattern = (std::filesystem::temp_directory_path() / "detect-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
-  const std::filesystem::path game = folder / "Stardew Valley";
+  testing::TempDir folder;
+  const std::string game = folder / "Stardew Valley";
   std::filesystem::copy_file("/bin/sleep", game);
-  auto process = runner.start({game.string(), "30"});
+  auto process = runner.start({game, "30"});
   ASSERT_TRUE(process);
   std::string key;
   for (int i = 0; i < 50 && key.empty(); ++i) {
@@ -74,7 +57,6 @@ TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
     if (key.empty()) std::this_thread::sleep_for(100ms);
   }
   process->kill();
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(key, "stardew");
 }
 
@@ -85,7 +67,7 @@ TEST(DetectPass, KeyAndTimeChangeTogetherOnlyWhenTheGameChanges) {
     bool detectOn;
     std::optional<std::string> listing;
     const char* key;
-    bool sinceMoves;
+    bool sinceMoves;  // to the clock's time
     bool scans;
   } cases[] = {
       {"same game", "terraria", true, "terraria\n", "terraria", false, true},
@@ -101,18 +83,15 @@ TEST(DetectPass, KeyAndTimeChangeTogetherOnlyWhenTheGameChanges) {
     Presence presence;
     presence.update(c.current, 5);
     presence.setDetectOn(c.detectOn);
-    ListingRunner runner(c.listing);
-    const std::int64_t before = unixNow();
-    detectPass(presence, runner);
+    RecordingRunner runner;  // stands in for `ps`
+    runner.captureResult = [&](const Argv&) { return c.listing; };
+    ManualClock clock(1700000000);
+    detectPass(presence, runner, clock);
     PresenceSnapshot after = presence.snapshot();
     EXPECT_EQ(after.curGame, c.key) << c.name;
-    if (c.sinceMoves) {
-      EXPECT_GE(after.gameSince, before) << c.name;
-      EXPECT_LE(after.gameSince, unixNow()) << c.name;
-    } else {
-      EXPECT_EQ(after.gameSince, std::string(c.current).empty() ? 0 : 5) << c.name;
-    }
-    EXPECT_EQ(runner.runs.size(), c.scans ? 1u : 0u) << c.name;
+    const std::int64_t since = c.sinceMoves ? 1700000000 : std::string(c.current).empty() ? 0 : 5;
+    EXPECT_EQ(after.gameSince, since) << c.name;
+    EXPECT_EQ(runner.calls().size(), c.scans ? 1u : 0u) << c.name;
   }
 }
 

@@ -2,37 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
+#include "core/places.h"
 
 namespace mirvane {
 namespace {
-
-// Sets or unsets one variable of this process for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(Paths, CleanPath) {
   struct Case { const char* in; const char* out; } cases[] = {
@@ -81,39 +54,52 @@ TEST(Paths, BundlePathLooksAtFourParentsOnly) {
   for (auto& c : cases) EXPECT_EQ(bundlePath(c.in), c.out) << c.in;
 }
 
-TEST(Paths, DataDirFollowsHome) {
-  struct Case { const char* home; const char* data; } cases[] = {
-      {"/Users/ayla", "/Users/ayla/Library/Application Support/Mirvane"},
-      {"/Users/ayla//", "/Users/ayla/Library/Application Support/Mirvane"},
-      {"/", "/Library/Application Support/Mirvane"},
-      {"", "Library/Application Support/Mirvane"},  // relative: taken against the working folder
-      {nullptr, "Library/Application Support/Mirvane"},
+TEST(Places, FollowHomeAndTmpdir) {
+  struct Case {
+    const char* home;
+    const char* tmpdir;
+    const char* data;
+    const char* homeApplications;
+    const char* wizardProfile;
+  } cases[] = {
+      {"/Users/ayla", "/var/folders/x/T/", "/Users/ayla/Library/Application Support/Mirvane",
+       "/Users/ayla/Applications", "/var/folders/x/T/mirvane-setup-ui"},
+      {"/Users/ayla//", "/private/tmp", "/Users/ayla/Library/Application Support/Mirvane",
+       "/Users/ayla/Applications", "/private/tmp/mirvane-setup-ui"},
+      {"/", "", "/Library/Application Support/Mirvane", "/Applications", "/tmp/mirvane-setup-ui"},
+      // Without a home the data directory is taken against the working folder, but
+      // there is no home Applications folder at all.
+      {"", "", "Library/Application Support/Mirvane", "", "/tmp/mirvane-setup-ui"},
   };
-  for (auto& c : cases) {
-    ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(dataDir(), c.data) << (c.home ? c.home : "(unset)");
-    EXPECT_EQ(profileDir(), std::string(c.data) + "/Profile");
+  for (const auto& c : cases) {
+    Places places = systemPlaces("/x/Mirvane.app/Contents/MacOS/Mirvane", c.home, c.tmpdir);
+    EXPECT_EQ(places.executable, "/x/Mirvane.app/Contents/MacOS/Mirvane");
+    EXPECT_EQ(places.home, c.home);
+    EXPECT_EQ(places.dataDir, c.data) << c.home;
+    EXPECT_EQ(places.profileDir, std::string(c.data) + "/Profile") << c.home;
+    EXPECT_EQ(places.homeApplications, c.homeApplications) << c.home;
+    EXPECT_EQ(places.wizardProfileDir, c.wizardProfile) << c.tmpdir;
+    EXPECT_EQ(places.applications, "/Applications");
+    EXPECT_EQ(places.bundleName, "Mirvane.app");
+    EXPECT_EQ(places.lsregister,
+              "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/"
+              "lsregister");
   }
 }
 
 TEST(Paths, SitePaths) {
-  ScopedEnv home("HOME", "/Users/ayla");
+  const std::string data = "/Users/ayla/Library/Application Support/Mirvane";
   using Paths = std::array<std::string, 3>;
-  EXPECT_EQ(sitePaths("/Applications/Mirvane.app/Contents/MacOS/Mirvane"),
+  EXPECT_EQ(sitePaths("/Applications/Mirvane.app/Contents/MacOS/Mirvane", data),
             (Paths{"/Applications/Mirvane.app/Contents/MacOS/site.url",
-                   "/Applications/Mirvane.app/Contents/Resources/site.url",
-                   "/Users/ayla/Library/Application Support/Mirvane/site.url"}));
-  EXPECT_EQ(sitePaths("/usr/bin/mirvane"),
-            (Paths{"/usr/bin/site.url", "/usr/Resources/site.url",
-                   "/Users/ayla/Library/Application Support/Mirvane/site.url"}));
+                   "/Applications/Mirvane.app/Contents/Resources/site.url", data + "/site.url"}));
+  EXPECT_EQ(sitePaths("/usr/bin/mirvane", data),
+            (Paths{"/usr/bin/site.url", "/usr/Resources/site.url", data + "/site.url"}));
   // An unresolvable executable path: the working folder and its parent.
-  EXPECT_EQ(sitePaths(""), (Paths{"site.url", "../Resources/site.url",
-                                  "/Users/ayla/Library/Application Support/Mirvane/site.url"}));
-}
-
-TEST(Paths, SitePathsWithoutHome) {
-  ScopedEnv home("HOME", "");
-  EXPECT_EQ(sitePaths("/a/Mirvane.app/Contents/MacOS/Mirvane")[2], "Library/Application Support/Mirvane/site.url");
+  EXPECT_EQ(sitePaths("", data), (Paths{"site.url", "../Resources/site.url", data + "/site.url"}));
+  // Without a home, the data directory is relative.
+  EXPECT_EQ(sitePaths("/a/Mirvane.app/Contents/MacOS/Mirvane", "Library/Application Support/Mirvane")[2],
+            "Library/Application Support/Mirvane/site.url");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/files.h"
+#include "support/temp_dir.h"
 
 namespace mirvane {
 
@@ -23,20 +24,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultFile = "{\n  \"games\": true,\n  \"autostart\": false,\n  \"last_check\": 0,\n  \"lang\": \"\"\n}";
 
-class PrefsFile : public testing::Test {
+class PrefsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "prefs_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { removeTree(dir_); }
-
   void put(const std::string& content) {
     std::ofstream(dir_ + "/prefs.json", std::ios::binary | std::ios::trunc) << content;
   }
 
-  std::string dir_;
+  testing::TempDir root_;
+  const std::string& dir_ = root_.path();
 };
 
 TEST_F(PrefsFile, MissingFileGivesDefaults) { EXPECT_EQ(loadPrefs(dir_ + "/absent"), Prefs{}); }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/files.h"
+#include "support/temp_dir.h"
 
 namespace mirvane {
 namespace {
@@ -83,25 +84,16 @@ TEST(CleanSite, Rejects) {
   for (const auto& c : cases) EXPECT_EQ(cleanSite(c), "") << c;
 }
 
-class SiteFile : public testing::Test {
+class SiteFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "site_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    removeTree(dir_);
-    siteURL.clear();
-  }
-
   std::string put(const std::string& content) {
     std::string path = dir_ + "/site.url";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     return path;
   }
 
-  std::string dir_;
+  testing::TempDir root_;
+  const std::string& dir_ = root_.path();
 };
 
 TEST_F(SiteFile, Reads) {
@@ -147,29 +139,26 @@ TEST_F(SiteFile, UnreadableGivesNone) {
 
 TEST_F(SiteFile, SaveCreatesFoldersAndReplaces) {
   const std::string folder = dir_ + "/a/b/Mirvane";
-  siteURL = "https://example.com/x y";
   const mode_t old = ::umask(077);
-  saveSite(folder);
+  saveSite(folder, "https://example.com/x y");
   ::umask(old);
   EXPECT_EQ(readFile(folder + "/site.url"), "https://example.com/x y\n");
   EXPECT_EQ(fs::status(folder + "/site.url").permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(dir_ + "/a").permissions(), fs::perms(0755));
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
 
-  siteURL = "http://h";
-  saveSite(folder);
+  saveSite(folder, "http://h");
   EXPECT_EQ(readFile(folder + "/site.url"), "http://h\n");
   EXPECT_EQ(siteFromFile(folder + "/site.url"), "http://h");
 }
 
 TEST_F(SiteFile, SaveNeedsAddressAndFolder) {
-  saveSite(dir_ + "/none");
+  saveSite(dir_ + "/none", "");
   EXPECT_FALSE(exists(dir_ + "/none"));
 
-  siteURL = "http://h";
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
-  saveSite("");
+  saveSite("", "http://h");
   fs::current_path(cwd);
   EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -178,8 +167,7 @@ TEST_F(SiteFile, FailedReplaceLeavesNoTrace) {
   // A folder where the file should be: the rename must fail, the folder must
   // survive, and no temporary file may be left behind.
   fs::create_directory(dir_ + "/site.url");
-  siteURL = "http://h";
-  saveSite(dir_);
+  saveSite(dir_, "http://h");
   EXPECT_TRUE(isDir(dir_ + "/site.url"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

@@ -6,7 +6,8 @@
 #include "core/mime.h"
 #include "core/ui_server.h"
 #include "support/recording_runner.h"
-#include "support/temp_dir.h"
+#include "support/scoped_env.h"
+#include "system/random_token.h"
 #include "system/sys_lang.h"
 #include "system/wizard.h"
 
@@ -17,7 +18,6 @@ using testing::RecordingRunner;
 using testing::ScopedEnv;
 
 TEST(WantsWizard, OnlyBundlesOutsideBothApplicationsFolders) {
-  ScopedEnv home("HOME", "/Users/ann");
   const std::string exe = "/Contents/MacOS/Mirvane";
   struct Case {
     std::string exePath;
@@ -39,14 +39,21 @@ TEST(WantsWizard, OnlyBundlesOutsideBothApplicationsFolders) {
       {"/Users/ann/Downloads/Mirvane.app/a/b/c/d/Mirvane", {}, false},
       {"", {}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(wantsWizard(c.exePath, c.args), c.wanted) << c.exePath;
+  for (const auto& c : cases)
+    EXPECT_EQ(wantsWizard(systemPlaces(c.exePath, "/Users/ann", ""), c.args), c.wanted) << c.exePath;
 }
 
 TEST(WantsWizard, SystemFolderComesFromThePlaces) {
-  ScopedEnv home("HOME", "/Users/ann");
-  Places places{.applications = "/tmp/root/Applications"};
-  EXPECT_FALSE(wantsWizard("/tmp/root/Applications/Mirvane.app/Contents/MacOS/Mirvane", {}, places));
-  EXPECT_TRUE(wantsWizard("/Applications/Mirvane.app/Contents/MacOS/Mirvane", {}, places));
+  Places places = systemPlaces("/tmp/root/Applications/Mirvane.app/Contents/MacOS/Mirvane", "/Users/ann", "");
+  places.applications = "/tmp/root/Applications";
+  EXPECT_FALSE(wantsWizard(places, {}));
+  places.executable = "/Applications/Mirvane.app/Contents/MacOS/Mirvane";
+  EXPECT_TRUE(wantsWizard(places, {}));
+}
+
+TEST(WantsWizard, WithoutAHomeOnlyTheSystemFolderCounts) {
+  EXPECT_TRUE(wantsWizard(systemPlaces("/Users/ann/Applications/Mirvane.app/Contents/MacOS/Mirvane", "", ""), {}));
+  EXPECT_FALSE(wantsWizard(systemPlaces("/Applications/Mirvane.app/Contents/MacOS/Mirvane", "", ""), {}));
 }
 
 TEST(SysLang, EnvironmentThenLanguageListThenEnglish) {
@@ -178,7 +185,7 @@ TEST_F(Authorized, EmptyTokenAdmitsNobody) {
 }
 
 TEST(RandToken, ThirtyTwoLowerCaseHexDigitsEachTimeNew) {
-  std::string first = randToken(), second = randToken();
+  std::string first = randToken().value(), second = randToken().value();
   EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(first.size(), 32u);
   EXPECT_NE(first, second);
@@ -191,19 +198,6 @@ TEST(ContentType, ByExtension) {
       {"data.json", "application/json"}, {"README", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(contentType(c.name), c.type) << c.name;
-}
-
-TEST(WizardProfileDir, InsideTmpdirOrTmp) {
-  struct Case { std::optional<std::string> tmpdir; const char* expected; } cases[] = {
-      {"/var/folders/x/T/", "/var/folders/x/T/mirvane-setup-ui"},
-      {"/private/tmp", "/private/tmp/mirvane-setup-ui"},
-      {"", "/tmp/mirvane-setup-ui"},
-      {std::nullopt, "/tmp/mirvane-setup-ui"},
-  };
-  for (const auto& c : cases) {
-    ScopedEnv tmpdir("TMPDIR", c.tmpdir);
-    EXPECT_EQ(wizardProfileDir(), c.expected);
-  }
 }
 
 }  // namespace

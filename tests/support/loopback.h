@@ -1,10 +1,10 @@
 #pragma once
-// In-process servers on ephemeral loopback ports, and a raw client that sends exact
-// bytes and reads replies one at a time, so tests see what goes over the wire.
+// In-process servers on ephemeral loopback ports, and the one raw client of the tests:
+// it sends exact bytes and reads replies one at a time, so tests see what goes over
+// the wire.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "http/server.h"
+#include "text/ascii.h"
 
 namespace mirvane::testing {
 
@@ -51,8 +51,9 @@ struct WireReply {
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;
 
-  std::optional<std::string> header(const std::string& name) const {
-    auto it = headers.find(name);
+  // The first value of a header, the name in any case.
+  std::optional<std::string> header(std::string_view name) const {
+    auto it = headers.find(asciiLower(name));
     return it == headers.end() ? std::nullopt : std::optional(it->second);
   }
 };
@@ -60,7 +61,7 @@ struct WireReply {
 class RawConnection {
  public:
   // A socket that is not connected yet.
-  RawConnection() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {}
+  RawConnection() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
   // From 127.0.0.1 unless another local source address is given.
   explicit RawConnection(unsigned short port, const char* source = nullptr) : RawConnection() {
     if (source) {
@@ -140,8 +141,7 @@ class RawConnection {
       std::size_t lineEnd = head.find("\r\n", lineStart);
       std::string line = head.substr(lineStart, lineEnd - lineStart);
       std::size_t colon = line.find(':');
-      std::string name = line.substr(0, colon);
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string name = asciiLower(line.substr(0, colon));
       std::string value = line.substr(colon + 2);
       if (name == "content-length") length = std::stoul(value);
       reply.headers.emplace(name, value);
@@ -161,6 +161,15 @@ inline WireReply exchange(unsigned short port, const std::string& request, bool 
   RawConnection connection(port);
   connection.send(request);
   return connection.read(answerToHead);
+}
+
+// One request as a client sends it, with a body of any length, on a fresh connection.
+inline WireReply request(unsigned short port, std::string_view method, std::string_view target,
+                         std::string_view body = {}) {
+  return exchange(port,
+                  std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + std::string(body),
+                  method == "HEAD");
 }
 
 }  // namespace mirvane::testing

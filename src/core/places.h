@@ -1,0 +1,25 @@
+#pragma once
+// Where the program finds and puts things. Worked out once as the program starts and
+// passed down from there; in-process tests re-root them into a temporary folder.
+#include <string>
+#include <string_view>
+
+namespace mirvane {
+
+struct Places {
+  std::string executable;        // the running executable's resolved path; "" when unknown
+  std::string home;              // HOME; "" when unset, and then no folder inside it is used
+  std::string dataDir;           // home joined with Library/Application Support/Mirvane
+  std::string profileDir;        // dataDir/Profile: the browser profile of the app windows
+  std::string wizardProfileDir;  // TMPDIR (or /tmp) joined with mirvane-setup-ui
+  std::string applications;      // the system's Applications folder
+  std::string homeApplications;  // home/Applications; "" without a home
+  std::string lsregister;        // the LaunchServices registration tool
+  std::string bundleName;        // the name of the installed bundle
+};
+
+// The places of the program at executable for the given values of HOME and TMPDIR
+// (either may be empty), with the fixed folders of macOS.
+Places systemPlaces(std::string_view executable, std::string_view home, std::string_view tmpdir);
+
+}  // namespace mirvane

@@ -1,0 +1,13 @@
+#pragma once
+#include "core/clock.h"
+
+namespace mirvane {
+
+// The system's wall clock, and sleeping the calling thread.
+class SystemClock final : public Clock {
+ public:
+  std::int64_t unixNow() override;
+  void sleep(std::chrono::milliseconds duration) override;
+};
+
+}  // namespace mirvane

@@ -1,0 +1,31 @@
+#pragma once
+// A clock for in-process tests that moves only when a thread sleeps on it: the sleep
+// returns at once, the clock advanced by its duration, after calling onSleep.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "core/clock.h"
+
+namespace mirvane::testing {
+
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(std::int64_t unixSeconds) : millis_(unixSeconds * 1000) {}
+
+  std::int64_t unixNow() override { return millis_ / 1000; }
+  void sleep(std::chrono::milliseconds duration) override {
+    millis_ += duration.count();
+    if (onSleep) onSleep(duration);
+  }
+
+  // Called from the sleeping thread, after the clock has moved on. Set it before any
+  // thread sleeps.
+  std::function<void(std::chrono::milliseconds)> onSleep;
+
+ private:
+  std::atomic<std::int64_t> millis_;
+};
+
+}  // namespace mirvane::testing

@@ -1,0 +1,84 @@
+// The parts of agent mode that run on their own: the watch loop and the two queue
+// consumers.
+#include "system/agent_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/files.h"
+#include "support/manual_clock.h"
+#include "support/recording_runner.h"
+#include "support/temp_dir.h"
+#include "support/test_platform.h"
+
+namespace mirvane {
+namespace {
+
+using testing::ManualClock;
+using testing::RecordingRunner;
+using testing::TempDir;
+
+// The watch loop ends at the seventh consecutive miss; one sighting resets the count.
+TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
+  struct Case {
+    std::vector<bool> seen;  // what each check finds, then misses only
+    size_t checks;
+  } cases[] = {
+      {{}, 7},
+      {{true, true, true}, 10},
+      {{false, false, false, false, false, false, true}, 14},
+  };
+  for (const auto& c : cases) {
+    RecordingRunner runner;
+    ManualClock clock(0);
+    Platform platform{runner, clock, testing::placesIn("/root", ""), Timings{}, 0, [] {}};
+    std::atomic<size_t> check = 0;
+    runner.captureResult = [&](const Argv&) -> std::optional<std::string> {
+      size_t i = check++;
+      if (i < c.seen.size() && c.seen[i]) return "browser --user-data-dir=" + platform.places.profileDir + "\n";
+      return "other\n";
+    };
+    watchWindow(platform, true);
+    EXPECT_EQ(runner.calls().size(), c.checks);
+    // The first check after 8 s, then one every 10 s.
+    EXPECT_EQ(clock.unixNow(), 8 + 10 * static_cast<std::int64_t>(c.checks - 1));
+  }
+}
+
+class Consumers : public ::testing::Test {
+ protected:
+  TempDir root;
+  RecordingRunner runner;
+  ManualClock clock{0};
+  testing::Exits exits;
+  Platform platform{runner, clock, testing::placesIn(root.path(), ""), Timings{}, 0, [this] { exits.record(); }};
+};
+
+TEST_F(Consumers, OpenConsumerOpensTheStandardStartForEveryItem) {
+  makeDirs(root / "Applications/Chromium.app");
+  // Never destroyed: the consumer waits on it for the rest of the test binary.
+  auto* state = new AgentState;
+  std::thread([&platform = platform, state] { openConsumer(platform, *state, "https://site.test"); }).detach();
+  state->openReq.push({});
+  state->openReq.push({});
+  for (int i = 0; i < 500 && runner.calls().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const Argv window = {"open", "-na", root / "Applications/Chromium.app", "--args",
+                       "--app=https://site.test/app/?desktop=mac", "--user-data-dir=" + platform.places.profileDir,
+                       "--no-first-run", "--no-default-browser-check", "--class=Mirvane",
+                       "--disable-features=Translate"};
+  EXPECT_EQ(runner.calls(), (std::vector<Argv>{window, window}));
+}
+
+TEST_F(Consumers, QuitConsumerEndsTheProcessOnTheFirstItem) {
+  AgentState state;
+  std::thread consumer([&] { quitConsumer(platform, state); });
+  EXPECT_EQ(exits.now(), 0);
+  state.quitReq.push({});
+  EXPECT_EQ(exits.waitFor(1), 1);
+  consumer.join();  // in the shipped binary the process has ended by now
+}
+
+}  // namespace
+}  // namespace mirvane
