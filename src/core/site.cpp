@@ -1,28 +1,19 @@
 #include "core/site.h"
 
 #include <boost/url/parse.hpp>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/patterns.h"
 #include "core/white_space.h"
 #include "text/hex.h"
-#include "text/utf8.h"
 
 namespace mirvane {
 
 namespace {
-
-// The key form of a site file. RE2 counts in code points, and its \s is exactly
-// tab, line feed, form feed, carriage return and space. The value's limit of 250 is
-// applied after the match: RE2 would compile {3,250} into 250 copies of
-// the class, which costs every launch milliseconds and the resident agent hundreds
-// of kilobytes, while the greedy unbounded match cut afterwards is the same text.
-const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://)([^\s<>"]{3,}))re");
-constexpr std::size_t kMaxValue = 250;
 
 bool hasControl(std::string_view text) {
   for (char c : text) {
@@ -111,10 +102,7 @@ std::string cleanSite(std::string_view text) {
 std::string siteFromFile(const std::string& path) {
   std::optional<std::string> content = readFile(path);
   if (!content) return "";
-  std::string scheme;
-  std::string value;
-  if (re2::RE2::PartialMatch(*content, siteFileRe, &scheme, &value))
-    return cleanSite(scheme + std::string(firstCodePoints(value, kMaxValue)));
+  if (std::optional<std::string_view> keyed = siteFileRe(*content)) return cleanSite(*keyed);
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
   std::string bare = cleanSite(*content);

@@ -46,14 +46,4 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
-std::string_view firstCodePoints(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (; count > 0 && end < text.size(); --count) {
-    char32_t code;
-    const std::size_t length = decodeUtf8(text.substr(end), code);
-    end += length == 0 ? 1 : length;
-  }
-  return text.substr(0, end);
-}
-
 }  // namespace mirvane

@@ -14,8 +14,5 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code);
 // Appends the encoding of a valid code point.
 void appendUtf8(std::string& out, char32_t code);
 
-// The text up to its count-th code point; a byte that starts no valid sequence counts
-// as one code point.
-std::string_view firstCodePoints(std::string_view text, std::size_t count);
 
 }  // namespace mirvane

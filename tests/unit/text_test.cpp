@@ -69,20 +69,6 @@ TEST(Utf8, EncodesWhatItDecodes) {
   }
 }
 
-TEST(Utf8, FirstCodePoints) {
-  struct Case { std::string_view text; std::size_t count; std::string_view prefix; } cases[] = {
-      {"abc", 2, "ab"},
-      {"ab", 5, "ab"},
-      {"x", 0, ""},
-      {"", 3, ""},
-      {"\xC3\xA7\xC3\xA9", 1, "\xC3\xA7"},
-      {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},
-      {"a\xFF\x80z", 3, "a\xFF\x80"},  // each invalid byte counts as one
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(firstCodePoints(c.text, c.count), c.prefix) << testing::PrintToString(c.text) << " " << c.count;
-}
-
 TEST(Hex, LowestDigitsMostSignificantFirst) {
   struct Case { std::uint32_t value; int digits; HexCase letters; const char* out; } cases[] = {
       {0, 2, HexCase::lower, "00"},
