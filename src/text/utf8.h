@@ -14,5 +14,4 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code);
 // Appends the encoding of a valid code point.
 void appendUtf8(std::string& out, char32_t code);
 
-
 }  // namespace mirvane
