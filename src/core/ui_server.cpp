@@ -1,6 +1,6 @@
 #include "core/ui_server.h"
 
-#include <unistd.h>
+#include <sys/random.h>  // getentropy: macOS declares it here only
 
 #include <boost/url/params_encoded_view.hpp>
 #include <boost/url/parse_query.hpp>
