@@ -178,8 +178,9 @@ causes, fixed in the product:
 - Launch cost and agent memory: RE2 compiles a counted repetition into one copy of
   its class per count. The site file's `{{3,250}}` cost every launch about ten million
   instructions and the agent 400 KB of heap, the deep link's `{{1,64}}` another
-  million; both limits are now applied after the match.
-- Agent memory: on Linux, Boost, RE2 and the C++ runtime are linked into the
+  million. The limits were first applied after the match; now the three patterns
+  are matched by the program's own code, which counts as it goes.
+- Agent memory: on Linux, Boost and the C++ runtime are linked into the
   executable, so the agent maps libc alone instead of eight libraries whose pages it
   touches while loading (libm's came in only through two rounding-mode functions).
 - Threads: children started without waiting are reaped by the runner's own calls and

@@ -1,13 +1,13 @@
 #include "core/site.h"
 
 #include <boost/url/parse.hpp>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/patterns.h"
 #include "core/white_space.h"
 
 namespace mirvane {
@@ -15,24 +15,6 @@ namespace mirvane {
 std::string siteURL;
 
 namespace {
-
-// The key form of a site file. RE2 counts in code points, and its \s is exactly
-// tab, line feed, form feed, carriage return and space. The value's limit of 250 is
-// applied after the match (cutValue): RE2 would compile {3,250} into 250 copies of
-// the class, which costs every launch milliseconds and the resident agent hundreds
-// of kilobytes, while the greedy unbounded match cut afterwards is the same text.
-const re2::RE2 siteFileRe(R"re(MIRVANE_SITE_URL=(https?://)([^\s<>"]{3,}))re");
-constexpr std::size_t kMaxValue = 250;
-
-// The first `count` code points of a match, which RE2 made of whole UTF-8 sequences.
-std::string cutValue(std::string_view value, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const bool continuation = (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80;
-    if (!continuation && seen++ == count) return std::string(value.substr(0, i));
-  }
-  return std::string(value);
-}
 
 bool hasControl(std::string_view text) {
   for (char c : text) {
@@ -123,10 +105,7 @@ std::string cleanSite(std::string_view text) {
 std::string siteFromFile(const std::string& path) {
   std::optional<std::string> content = readFile(path);
   if (!content) return "";
-  std::string scheme;
-  std::string value;
-  if (re2::RE2::PartialMatch(*content, siteFileRe, &scheme, &value))
-    return cleanSite(scheme + cutValue(value, kMaxValue));
+  if (std::optional<std::string_view> keyed = siteFileRe(*content)) return cleanSite(*keyed);
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
   std::string bare = cleanSite(*content);

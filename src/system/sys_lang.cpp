@@ -1,9 +1,9 @@
 #include "system/sys_lang.h"
 
-#include <re2/re2.h>
-
 #include <cstdlib>
 #include <string_view>
+
+#include "core/patterns.h"
 
 namespace mirvane {
 namespace {
@@ -25,10 +25,7 @@ std::string sysLang(ProcessRunner& runner) {
   }
   auto languages = runner.capture({"defaults", "read", "-g", "AppleLanguages"});
   if (!languages) return "en";
-  static const RE2 code(R"re("?([a-z]{2})[-_"])re");
-  std::string found;
-  if (RE2::PartialMatch(*languages, code, &found)) return found;
-  return "en";
+  return std::string(languageRe(*languages).value_or("en"));
 }
 
 }  // namespace mirvane
