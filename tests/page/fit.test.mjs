@@ -5,7 +5,7 @@
 // and every language is then drawn into it in turn, as the language selector does.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { WINDOW } from './support/browser.mjs';
+import { WINDOW, steerStatus } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 
 // A window pulled narrow: one column, as small as an app window is likely to be made.
@@ -164,13 +164,7 @@ function misfits(code) {
 
 test('every language fits its boxes in every view, in the 880x600 window and the narrow layout', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t, {}, { reducedMotion: 'reduce' });
-  // The service answers every status call, so that it stays alive, but the page is told
-  // what each view needs; actions go nowhere.
-  let status = { step: '', pct: 0, done: false, error: '' };
-  await context.route((url) => url.pathname === '/api/status', async (route) => {
-    await route.fulfill({ response: await route.fetch(), json: status });
-  });
-  await context.route((url) => url.pathname === '/api/do', (route) => route.fulfill({ json: {} }));
+  const setStatus = await steerStatus(context);
 
   let page = await browser.open(wizard.address);
   const textSets = await page.evaluate(() => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code)])));
@@ -201,7 +195,7 @@ test('every language fits its boxes in every view, in the 880x600 window and the
   // longest one, by way of another step where the page has just seen that one.
   let shownStep = '';
   const showStep = async (key, text) => {
-    status = { step: key, pct: 82, done: false, error: '' };
+    setStatus({ step: key, pct: 82 });
     await page.waitForFunction((shown) => document.getElementById('st').textContent === shown, text);
     shownStep = key;
   };
@@ -217,7 +211,7 @@ test('every language fits its boxes in every view, in the 880x600 window and the
     return `progress at ${longest}`;
   });
 
-  status = { step: 's_done', pct: 100, done: true, error: '' };
+  setStatus({ step: 's_done', pct: 100, done: true });
   await page.locator('#la').waitFor();
   await inEveryLanguage('done', async () => {
     await page.$eval('#la', (button) => button.click());
@@ -229,7 +223,7 @@ test('every language fits its boxes in every view, in the 880x600 window and the
   await page.close();
   page = await browser.open(wizard.address);
   for (const error of ['e_copy|', 'e_bundle|']) {
-    status = { step: 's_copy', pct: 20, done: false, error };
+    setStatus({ step: 's_copy', pct: 20, error });
     await page.click('#go');
     await page.locator('#re').waitFor();
     await inEveryLanguage('error');
