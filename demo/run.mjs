@@ -61,20 +61,28 @@ async function currentGame() {
   return JSON.parse(answer.body).key;
 }
 
-// Clicks through the wizard in a headless chromium and reports what it shows.
+// Clicks through the wizard in a headless chromium and reports each state of its
+// progress view once, as the page draws it: the percentage and the status line are
+// read together inside the page whenever either changes, and the reading stops with
+// the progress view.
 async function walkWizard(browser, address) {
   const page = await browser.newPage({ viewport: { width: 880, height: 600 } });
+  await page.exposeFunction('reportProgress', (state) => say(`  ${state}`));
   await page.goto(address);
   await page.locator('#go').waitFor();
   say(`the wizard shows "${await page.locator('#h1').textContent()}"; clicking Install`);
+  await page.evaluate(() => {
+    let last = '';
+    new MutationObserver(() => {
+      const percent = document.getElementById('pc');
+      const status = document.getElementById('st');
+      if (!percent || !status) return;
+      const state = `${percent.textContent}% ${status.textContent}`;
+      if (state !== last) window.reportProgress((last = state));
+    }).observe(document.getElementById('card'), { subtree: true, childList: true, characterData: true });
+  });
   await page.click('#go');
-  let last = '';
-  await waitFor(async () => {
-    const status = await page.locator('#st').textContent().catch(() => null);
-    const percent = await page.locator('#pc').textContent().catch(() => null);
-    if (status && `${percent} ${status}` !== last) say(`  ${(last = `${percent} ${status}`)}`);
-    return page.isClosed() || (await page.locator('#la').count()) > 0;
-  }, { timeout: 30_000, interval: 50, what: 'the done view' });
+  await page.locator('#la').waitFor({ timeout: 30_000 });
   say('installed; the wizard starts the installed copy and ends');
 }
 

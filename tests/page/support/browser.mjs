@@ -101,6 +101,21 @@ export async function recordPage(context) {
   });
 }
 
+// Lets a caller decide what the page's status calls answer: every call still reaches
+// the service, which keeps it alive, and its answer is replaced by the status last
+// set. Actions are answered at once and never reach the service. Gives the setter,
+// which takes the fields that differ from an idle status.
+export async function steerStatus(context) {
+  let status = {};
+  const set = (fields) => { status = { step: '', pct: 0, done: false, error: '', ...fields }; };
+  set({});
+  await context.route((url) => url.pathname === '/api/status', async (route) => {
+    await route.fulfill({ response: await route.fetch(), json: status });
+  });
+  await context.route((url) => url.pathname === '/api/do', (route) => route.fulfill({ json: {} }));
+  return set;
+}
+
 export function textsOf(page, code) {
   return page.evaluate((lang) => strings(lang), code);
 }
