@@ -89,9 +89,9 @@ struct Tracked {
 // Children started without waiting, until they are reaped. Nothing waits for them on
 // a thread of its own: every call of a runner first collects those that have ended,
 // and kill reaps its child at once. So an ended child stays a zombie only until the
-// next start, run, capture or kill. An id is reused only after its reap, which
-// happens under the same lock as kill's signal and drops the child from the list, so
-// kill never hits a reused id. Process-wide, like reaping itself.
+// next start, run, capture, reapEnded or kill. An id is reused only after its reap,
+// which happens under the same lock as kill's signal and drops the child from the
+// list, so kill never hits a reused id. Process-wide, like reaping itself.
 class Unreaped {
  public:
   static Unreaped& instance() {
@@ -158,6 +158,8 @@ std::optional<int> PosixRunner::run(const Argv& argv) {
   if (pid < 0) return std::nullopt;
   return waitFor(pid);
 }
+
+void PosixRunner::reapEnded() { Unreaped::instance().sweep(); }
 
 std::optional<std::string> PosixRunner::capture(const Argv& argv) {
   Unreaped::instance().sweep();

@@ -24,6 +24,7 @@ class ListingRunner final : public ProcessRunner {
     runs.push_back(argv);
     return listing_;
   }
+  void reapEnded() override {}
   std::vector<Argv> runs;
 
  private:
