@@ -267,18 +267,18 @@ class Mix {
 
   // A game runs for `gameEvery` seconds, then none for as long, then the next.
   async play() {
+    // `ps -axo comm=` lists a program by the name it was started under. The names
+    // stay for the whole run: a second launch hands the sandbox to nobody first, and
+    // a file that vanished meanwhile would fail it.
     const folder = path.join(this.box.root, 'games');
     await fsp.mkdir(folder);
+    for (const name of GAMES) await fsp.symlink('/bin/sleep', path.join(folder, name));
     for (let n = 0; this.running; n++) {
-      const name = GAMES[n % GAMES.length];
-      // `ps -axo comm=` lists a program by the name it was started under.
-      const exe = path.join(folder, name);
-      await fsp.symlink('/bin/sleep', exe);
-      const game = spawn(exe, ['100000'], { stdio: 'ignore' });
+      const game = spawn(path.join(folder, GAMES[n % GAMES.length]), ['100000'], { stdio: 'ignore' });
+      game.on('error', (error) => this.fail(`a game did not start: ${error.message}`));
       this.counts.games++;
       await this.pause(this.gameEvery);
       game.kill('SIGKILL');
-      await fsp.rm(exe);
       await this.pause(this.gameEvery);
     }
   }
