@@ -107,10 +107,10 @@ function figureRows(analysis) {
     const digits = f.unit === 'ms' ? 1 : 0;
     const slopeDigits = f.unit === 'ms' ? 1 : f.unit ? 0 : 2;
     const perBurst = f.perBurst
-      ? `${signed(f.perBurst.mean, 1)} ± ${number(f.perBurst.noise, 1)} (${f.perBurst.count} bursts)` : '-';
+      ? `${signed(f.perBurst.mean, 1)} ± ${withUnit(f.perBurst.noise, f.unit, 1)} (${f.perBurst.count} bursts)` : '-';
     return `| ${f.name} | ${withUnit(f.start, f.unit, digits)} | ${withUnit(f.level, f.unit, digits)} `
       + `| ${withUnit(f.highest, f.unit, digits)} | ${withUnit(f.end, f.unit, digits)} `
-      + `| ${signed(f.perHour.slope, slopeDigits)} ± ${number(f.perHour.noise, slopeDigits)} `
+      + `| ${signed(f.perHour.slope, slopeDigits)} ± ${withUnit(f.perHour.noise, f.unit, slopeDigits)} `
       + `| ${perBurst} | ${f.flat ? 'flat' : '**rising**'} |`;
   });
 }
@@ -119,7 +119,7 @@ function seriesRows(run) {
   const every = Math.max(1, Math.round(run.samples.length / 12));
   return run.samples.filter((s, i) => i % every === 0 || s.stopped).map((s) => {
     const ms = (v) => (v === null ? '-' : number(v, 1));
-    return `| ${number(s.t / 60, 1)} | ${number(s.rssKiB)} | ${number(s.anonKiB)} | ${s.fds} | ${s.threads} `
+    return `| ${number(s.t / 60, 1)}${s.stopped ? ', mix stopped' : ''} | ${number(s.rssKiB)} | ${number(s.anonKiB)} | ${s.fds} | ${s.threads} `
       + `| ${s.children} | ${s.zombies} | ${ms(s.p50)} | ${ms(s.p99)} |`;
   });
 }
@@ -134,12 +134,11 @@ function section(run, analysis, plotName) {
     'command; `bench/soak --minutes N` for another length) runs the shipped binary as the',
     'resident agent, installed in a temporary home\'s Applications folder and started as a',
     'user starts it (it opens a window on the browser stand-in and watches it; detection',
-    'on), as the user nobody when started as root, in a private network namespace, and',
-    'drives it with the mix of',
-    '`tests/support/usage_mix.mjs` (the same code drives the one-minute version in the',
-    'test command, `tests/e2e/soak.test.mjs`). Every ten seconds it samples the agent\'s',
-    'resident memory, open descriptors, threads, living and zombie children (from /proc)',
-    'and the latency of the page\'s polls since the previous sample.',
+    'on), as the user nobody when started as root, in a private network namespace. The',
+    'mix of `tests/support/usage_mix.mjs` drives it; the same code drives the one-minute',
+    'version in the test command, `tests/e2e/soak.test.mjs`. Every ten seconds the soak',
+    'samples the agent\'s resident memory, open descriptors, threads, living and zombie',
+    'children (from /proc) and the latency of the page\'s polls since the previous sample.',
     '',
     `The run below started ${run.started.slice(0, 16).replace('T', ' ')} UTC and lasted ${minutes} minutes, with:`,
     '',
@@ -152,16 +151,18 @@ function section(run, analysis, plotName) {
     `- second launches, one after another: ${number(c.handoffs)} hand-offs ("/open") and ${number(c.invites)} invite`,
     `  launches (mirvane://invite/<code>), ${number(c.windowsClosed)} windows closed again;`,
     `- requests to "/open" and "/quit" with a foreign or rebound Host, without the header, with a`,
-    `  wrong value, as a preflight and as HTTP/1.0 without Host: ${number(c.refused)}, every one 403;`,
+    `  wrong value, as a preflight and as HTTP/1.0 without Host, each to be refused with 403:`,
+    `  ${number(c.refused)};`,
     `- a game (Minecraft, cs2, Stardew Valley, dota2 in turn) running ${run.gameEvery} s, then none for`,
     `  ${run.gameEvery} s: ${c.games} games, ${c.presenceChanges} presence changes seen by the page;`,
     '- `ps` first on PATH a stand-in that, of every twelve calls, sleeps 3 s once, fails once',
     '  and is killed part-way through its output once (`tests/support/flaky-ps`).',
     '',
-    `At a real page's pace (a poll every 5 s, 8 hours a day) the requests are about`,
-    `${number((c.polls + c.preflights + c.burstRequests) / (8 * 3600 / 5) / 7, 0)} weeks of use,`,
-    `the launches years of it. Failures of the mix (an unanswered poll, a refused request`,
-    `answered otherwise, a launch without its window): ${run.failures.length}. The agent ${run.alive ? 'was still running at the end' : '**ended during the run**'}.`,
+    `At a real page's pace (a poll every 5 s, 8 hours a day) the requests are`,
+    `${number((c.polls + c.preflights + c.burstRequests) / (8 * 3600 / 5) / 7, 1)} weeks of use; at five launches a day the launches are`,
+    `${number((c.handoffs + c.invites) / 5 / 365, 1)} years of them. Failures of the mix (a request unanswered or answered`,
+    `otherwise than it must be, a launch that failed or whose windows did not come):`,
+    `${run.failures.length}. The agent ${run.alive ? 'was still running at the end' : '**ended during the run**'}.`,
     '',
     `The machine (${run.cores} cores) was shared with other work throughout (load average`,
     `${run.loadBefore} at the start, ${run.loadAfter} at the end), which shows in the latencies; the`,
@@ -178,7 +179,7 @@ function section(run, analysis, plotName) {
     '| --- | --- |',
     ...analysis.verdicts.map((v) => `| ${v.target} | ${verdict(v.met)} |`),
     '',
-    `How the figures are read: the first ${number(analysis.warmUp / 60, 0)} minutes (a tenth of the run) are`,
+    `How the figures are read: the first ${number(analysis.warmUp / 60, 1)} minutes (a tenth of the run) are`,
     'warm-up, in which the allocator takes the memory that every later burst of the same',
     'size reuses. "Growth per hour" is the least-squares slope over the samples after it,',
     '± two standard errors of that slope: the noise. Samples ten seconds apart are not',
