@@ -5,21 +5,20 @@
 //
 //   node bench/soak.mjs [--minutes N] [--json F] [--doc F] [--plot F]
 //   node bench/soak.mjs --render F.json [--doc F] [--plot F]   report a kept run again
+//
+// The samples are kept in build/bench/soak.json unless --json names another file.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { Sandbox, waitFor } from '../tests/support/harness.mjs';
-import { processFigures } from '../tests/support/process_probe.mjs';
-import { runMix, startMixAgent } from '../tests/support/usage_mix.mjs';
+import { Sandbox } from '../tests/support/harness.mjs';
+import { runMix, settledFigures, startMixAgent } from '../tests/support/usage_mix.mjs';
 import { render } from './soak_report.mjs';
 
 const BURST_EVERY = 60;
 const GAME_EVERY = 25;
-// After the mix, a child may live on for one detector period and the slowest ps.
-const SETTLE_WITHIN_MS = 30_000;
 
 const repo = fileURLToPath(new URL('..', import.meta.url));
 
@@ -37,11 +36,7 @@ async function soak(minutes) {
       loadBefore: loadavg(), cores: os.cpus().length,
     };
     const result = await runMix({ box, exe, agent, window, seconds, burstEvery: BURST_EVERY, gameEvery: GAME_EVERY });
-    // The agent at rest: no child running or waiting to be reaped.
-    const settled = await waitFor(() => {
-      const figures = processFigures(agent.pid);
-      return figures.children === 0 && figures.zombies === 0 && figures;
-    }, { timeout: SETTLE_WITHIN_MS, what: 'the agent to have no child left' }).catch(() => processFigures(agent.pid));
+    const settled = await settledFigures(agent.pid);
     return { ...run, ...result, settled, alive: agent.running, loadAfter: loadavg() };
   } finally {
     await box.cleanup();
@@ -52,7 +47,7 @@ async function main() {
   const { values } = parseArgs({
     options: {
       minutes: { type: 'string', default: '30' },
-      json: { type: 'string' },
+      json: { type: 'string', default: path.join(repo, 'build', 'bench', 'soak.json') },
       render: { type: 'string' },
       doc: { type: 'string', default: path.join(repo, 'docs', 'reliability.md') },
       plot: { type: 'string', default: path.join(repo, 'docs', 'soak.svg') },
@@ -63,7 +58,8 @@ async function main() {
     run = JSON.parse(fs.readFileSync(values.render, 'utf8'));
   } else {
     run = await soak(Number(values.minutes));
-    if (values.json) fs.writeFileSync(values.json, JSON.stringify(run, null, 1));
+    fs.mkdirSync(path.dirname(values.json), { recursive: true });
+    fs.writeFileSync(values.json, JSON.stringify(run, null, 1));
   }
   const summary = render(run, { doc: values.doc, plot: values.plot });
   console.log(summary);

@@ -4,39 +4,20 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { Sandbox, sanitizerOptions, waitFor } from '../support/harness.mjs';
-import { processFigures } from '../support/process_probe.mjs';
-import { runMix, startMixAgent } from '../support/usage_mix.mjs';
+import { Sandbox, sanitizerOptions } from '../support/harness.mjs';
+import { runMix, settledFigures, startMixAgent } from '../support/usage_mix.mjs';
 
 const SECONDS = 60;
-// A child may outlive the mix by one detector period (10 s) plus the slowest call of
-// the flaky ps (3 s), after which the detector's next run reaps it; twice that.
-const SETTLE_WITHIN_MS = 26_000;
 // While a burst holds its 200 connections at once the agent's heap grows, and the
 // allocator keeps that memory for the next burst: up to about 8 KiB a connection (its
 // coroutine frame, a read buffer holding 20 pipelined requests, the answer) is 1.6 MiB,
 // of which 1.1 to 1.3 MiB were seen. 2 MiB leaves room for pages of code first run in
-// the mix, and is passed by a leak of 200 bytes per request over the minute's ~11,000.
+// the mix; a leak of 200 bytes per request over the minute's ~11,000 would exceed it.
 const MEMORY_GROWTH_BOUND_KIB = 2 * 1024;
 // AddressSanitizer holds freed memory in quarantine to catch its use after free, so a
 // sanitized agent's memory tells nothing of leaks: the bound applies to the plain build.
 const memoryTold = !('ASAN_OPTIONS' in sanitizerOptions());
 const MAX_THREADS = 5;
-
-// The agent's figures once no child of it runs or waits to be reaped and, when
-// `fds` is given, it holds at most that many descriptors: a `ps` run's output pipe
-// comes and goes with the run, so the count is read again until the condition holds.
-async function settledFigures(pid, fds = Infinity) {
-  let last;
-  try {
-    return await waitFor(() => {
-      last = processFigures(pid);
-      return last.children === 0 && last.zombies === 0 && last.fds <= fds && last;
-    }, { timeout: SETTLE_WITHIN_MS, what: 'the agent to settle' });
-  } catch {
-    return last;
-  }
-}
 
 test('a minute of the soak mix leaves no descriptor, child or memory behind', { timeout: 240_000 }, async (t) => {
   const box = await Sandbox.forTest(t);

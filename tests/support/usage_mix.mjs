@@ -23,7 +23,7 @@ import { AGENT_PORT, SITE, agentAnswers, processesMatching, request, sleep, wait
 import { processFigures } from './process_probe.mjs';
 import { exchange, statuses } from './raw_http.mjs';
 
-export const SAMPLE_EVERY_MS = 10_000;
+const SAMPLE_EVERY_MS = 10_000;
 // The page polls every 50 ms, a hundred times as often as a real one, and a burst
 // brings 200 pages at once with 20 requests each.
 const POLL_EVERY_MS = 50;
@@ -38,6 +38,9 @@ const LAUNCH_GAP_MS = 1_000;
 const ANSWER_WITHIN_MS = 10_000;
 const LAUNCH_WITHIN_MS = 20_000;
 const WINDOW_WITHIN_MS = 20_000;
+// A child may outlive the mix by one detector period (10 s) plus the slowest call of
+// the flaky ps (3 s), after which the detector's next run reaps it; twice that.
+const SETTLE_WITHIN_MS = 26_000;
 // Command names as `ps -axo comm=` lists them, each known to the game tables.
 const GAMES = ['Minecraft', 'cs2', 'Stardew Valley', 'dota2'];
 const FLAKY_PS = fileURLToPath(new URL('flaky-ps', import.meta.url));
@@ -114,6 +117,24 @@ export async function runMix({ box, exe, agent, window, seconds, burstEvery, gam
   await mix.stop();
   samples.push({ t: (Date.now() - started) / 1000, ...processFigures(agent.pid), ...mix.takeLatency(), stopped: true });
   return { samples, counts: mix.counts, failures: mix.failures };
+}
+
+/**
+ * The agent's figures once no child of it runs or waits to be reaped and, when `fds`
+ * is given, it holds at most that many descriptors (a `ps` run's output pipe comes
+ * and goes with the run, so the count is read again until the condition holds). When
+ * that does not come within the bound, the figures last read.
+ */
+export async function settledFigures(pid, fds = Infinity) {
+  let last;
+  try {
+    return await waitFor(() => {
+      last = processFigures(pid);
+      return last.children === 0 && last.zombies === 0 && last.fds <= fds && last;
+    }, { timeout: SETTLE_WITHIN_MS, what: 'the agent to settle' });
+  } catch {
+    return last;
+  }
 }
 
 class Mix {
