@@ -1,20 +1,11 @@
 // What a soak run shows: each figure's growth per hour and per burst beside its
-// target, the plot (gnuplot, SVG) and the section of docs/reliability.md.
-//
-// "Within noise" is decided from the run's own scatter, the same way for both tests:
-//  - trend: the least-squares slope over the samples after the warm-up, against two
-//    standard errors of that slope. Samples ten seconds apart are not independent
-//    (memory moves in steps that persist), so the standard error is widened by the
-//    residuals' lag-one autocorrelation r: the n samples count as n(1-r)/(1+r).
-//  - bursts: what each burst leaves behind (the sample after it less the one just
-//    before it), averaged over the bursts after the warm-up, against two standard
-//    errors of that mean.
-// A figure passes when its slope, and its mean residue per burst, are at most their
-// two standard errors above zero: no upward trend the run can tell from its noise.
-import { execFileSync } from 'node:child_process';
+// target (judged as bench/noise.mjs says), the plot and the section of
+// docs/reliability.md.
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+
+import { meanWithNoise, median, trend } from './noise.mjs';
+import { plot } from './soak_plot.mjs';
 
 const SECTION = '## Soak: weeks of use in half an hour';
 // Samples of the first tenth of the run are warm-up: the allocator keeps the memory
@@ -32,37 +23,8 @@ const FIGURES = [
   { key: 'p99', name: '"/game" latency, 99th percentile per 10 s', unit: 'ms' },
 ];
 
-/** Least-squares line through (x, y) with the slope's noise as described above. */
-export function trend(points) {
-  const n = points.length;
-  const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
-  const mx = mean(points.map((p) => p.x));
-  const my = mean(points.map((p) => p.y));
-  const sxx = points.reduce((sum, p) => sum + (p.x - mx) ** 2, 0);
-  const slope = points.reduce((sum, p) => sum + (p.x - mx) * (p.y - my), 0) / sxx;
-  const residuals = points.map((p) => p.y - my - slope * (p.x - mx));
-  const squares = residuals.reduce((sum, e) => sum + e * e, 0);
-  const r = squares === 0 ? 0 : residuals.slice(1).reduce((sum, e, i) => sum + e * residuals[i], 0) / squares;
-  const effective = Math.max(3, r > 0 ? (n * (1 - r)) / (1 + r) : n);
-  const standardError = Math.sqrt(squares / (n - 2) / sxx) * Math.sqrt((n - 2) / (effective - 2));
-  return { slope, intercept: my - slope * mx, noise: 2 * standardError, r, effective };
-}
-
-/** Mean of values with two standard errors of the mean. */
-function meanWithNoise(values) {
-  const n = values.length;
-  const mean = values.reduce((a, b) => a + b, 0) / n;
-  const variance = n > 1 ? values.reduce((sum, v) => sum + (v - mean) ** 2, 0) / (n - 1) : 0;
-  return { mean, noise: 2 * Math.sqrt(variance / n) };
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 /** Every figure's numbers and verdicts. */
-export function analyse(run) {
+function analyse(run) {
   const during = run.samples.filter((s) => !s.stopped);
   const warmUp = run.minutes * 60 * WARM_UP_SHARE;
   const steady = during.filter((s) => s.t >= warmUp);
@@ -218,71 +180,10 @@ function writeSection(doc, text) {
   fs.writeFileSync(doc, next);
 }
 
-function plot(run, analysis, file) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-soak-plot-'));
-  try {
-    const data = path.join(folder, 'series.dat');
-    const value = (v) => (v === null || v === undefined ? 'NaN' : v);
-    const during = run.samples.filter((s) => !s.stopped);
-    fs.writeFileSync(data, during.map((s, i) => [
-      s.t / 60, s.rssKiB / 1024, s.anonKiB / 1024, s.fds, s.threads, s.children, s.zombies, value(s.p50),
-      value(s.p99), during[i - 1]?.burst ? 1 : 0,
-    ].join(' ')).join('\n'));
-    const by = Object.fromEntries(analysis.figures.map((f) => [f.key, f]));
-    // The fitted lines, in the plot's units (minutes; MiB for memory).
-    const line = (f, scale) => `(x >= ${analysis.warmUp / 60} ? (${f.perHour.intercept / scale} + ${f.perHour.slope / scale / 60} * x) : NaN)`;
-    const script = `
-set terminal svg size 900,1150 dynamic font 'sans,11' background '#ffffff'
-set output '${file}'
-set multiplot layout 5,1 title "Soak of the resident agent, ${run.minutes} minutes, sampled every 10 s (dashed: least-squares trend after warm-up; dots: the sample after each burst)"
-set grid ytics lc rgb '#dddddd'
-set key top left horizontal
-# Room above the series for the key.
-set offsets 0, 0, graph 0.25, 0
-set lmargin 10
-set xrange [0:${run.minutes}]
-set format x ''
-set ylabel 'memory, MiB'
-set yrange [0:*]
-plot '${data}' using 1:2 with steps lw 2 lc rgb '#1f77b4' title 'resident', \\
-     '' using 1:3 with steps lw 1 lc rgb '#9ecae1' title 'anonymous', \\
-     '' using 1:($10 > 0 ? $2 : NaN) with points pt 7 ps 0.4 lc rgb '#d62728' notitle, \\
-     ${line(by.rssKiB, 1024)} with lines dt 2 lc rgb '#333333' notitle
-set ylabel 'descriptors'
-set yrange [0:*]
-plot '${data}' using 1:4 with steps lw 2 lc rgb '#2ca02c' title 'open descriptors', \\
-     ${line(by.fds, 1)} with lines dt 2 lc rgb '#333333' notitle
-set ylabel 'threads'
-set yrange [0:${MAX_THREADS + 2}]
-plot '${data}' using 1:5 with steps lw 2 lc rgb '#9467bd' title 'threads', \\
-     ${MAX_THREADS} with lines dt 3 lc rgb '#d62728' title 'target: at most ${MAX_THREADS}'
-set ylabel 'children'
-set yrange [0:*]
-set ytics 1
-plot '${data}' using 1:6 with steps lw 2 lc rgb '#8c564b' title 'living', \\
-     '' using 1:7 with steps lw 2 lc rgb '#e377c2' title 'zombies'
-set format x '%g'
-set xlabel 'minutes'
-set ylabel '"/game", ms'
-set logscale y
-set ytics auto
-set offsets 0, 0, 0, 0
-set yrange [*:*]
-plot '${data}' using 1:8 with lines lw 1 lc rgb '#17becf' title 'median per 10 s', \\
-     '' using 1:9 with lines lw 1 lc rgb '#ff7f0e' title '99th percentile per 10 s'
-unset multiplot
-`;
-    fs.writeFileSync(path.join(folder, 'soak.gp'), script);
-    execFileSync('gnuplot', [path.join(folder, 'soak.gp')], { stdio: 'inherit' });
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
-
 /** Writes the plot and the document's section; gives a summary for the console. */
 export function render(run, { doc, plot: plotFile }) {
   const analysis = analyse(run);
-  plot(run, analysis, path.resolve(plotFile));
+  plot(run, analysis, path.resolve(plotFile), MAX_THREADS);
   writeSection(doc, section(run, analysis, path.relative(path.dirname(path.resolve(doc)), path.resolve(plotFile))));
   return [
     ...analysis.figures.map((f) => `${f.name}: ${f.perHour.slope.toFixed(2)} ± ${f.perHour.noise.toFixed(2)} per hour`
