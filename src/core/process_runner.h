@@ -30,6 +30,9 @@ class ProcessRunner {
   virtual std::optional<int> run(const Argv& argv) = 0;
   // Runs to completion and captures standard output. None unless it exited with 0.
   virtual std::optional<std::string> capture(const Argv& argv) = 0;
+  // Reaps the started processes that have ended, without waiting for any. Every call
+  // above does this first; a caller that may go long without them calls it itself.
+  virtual void reapEnded() = 0;
 };
 
 }  // namespace mirvane

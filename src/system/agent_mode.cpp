@@ -43,6 +43,11 @@ void watchWindow(Platform& platform, bool watched) {
   platform.clock.sleep(platform.timings.watchFirst);
   int misses = 0;
   for (;;) {
+    // A window's `open` ends at once and is reaped by the runner's next call. The
+    // check's `ps` is one; an agent that watches nothing, and with detection off runs
+    // no `ps` either, reaps here, or it would keep the `open` of its last window as a
+    // zombie until the next window.
+    if (!watched) platform.runner.reapEnded();
     bool present = !watched || windowOpen(platform, platform.places.profileDir);
     misses = present ? 0 : misses + 1;
     if (misses == kMissesToQuit) return;

@@ -93,9 +93,9 @@ struct Tracked {
 // Children started without waiting, until they are reaped. Nothing waits for them on
 // a thread of its own: every call of the runner first collects those that have ended,
 // and kill reaps its child at once. So an ended child stays a zombie only until the
-// next start, run, capture or kill. An id is reused only after its reap, which
-// happens under the same lock as kill's signal and drops the child from the list, so
-// kill never hits a reused id. Each runner reaps only the children it started.
+// next start, run, capture, reapEnded or kill. An id is reused only after its reap,
+// which happens under the same lock as kill's signal and drops the child from the
+// list, so kill never hits a reused id. Each runner reaps only the children it started.
 class PosixRunner::Unreaped {
  public:
   std::shared_ptr<const Tracked> add(pid_t pid) {
@@ -159,6 +159,8 @@ std::optional<int> PosixRunner::run(const Argv& argv) {
   if (pid < 0) return std::nullopt;
   return waitFor(pid);
 }
+
+void PosixRunner::reapEnded() { unreaped_->sweep(); }
 
 std::optional<std::string> PosixRunner::capture(const Argv& argv) {
   unreaped_->sweep();

@@ -12,6 +12,7 @@ class PosixRunner final : public ProcessRunner {
   std::shared_ptr<StartedProcess> start(const Argv& argv) override;
   std::optional<int> run(const Argv& argv) override;
   std::optional<std::string> capture(const Argv& argv) override;
+  void reapEnded() override;
 
  private:
   class Unreaped;

@@ -10,6 +10,7 @@ import {
   SITE, Sandbox, agentAnswers, appAddress, processesMatching, request, silentListener, sleep, waitFor,
   windowAddress,
 } from '../support/harness.mjs';
+import { childrenOf } from '../support/process_probe.mjs';
 
 const GAMES_OFF = '{"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"}\n';
 const CORS = {
@@ -84,6 +85,24 @@ test('with --autostart the agent opens no window until a later launch asks', { t
 
   assert.deepEqual(windowAddresses(box), [appAddress(SITE)]);
 });
+
+test('an agent that runs no other program still reaps the `open` of each window it opens',
+  { timeout: 60_000 }, async (t) => {
+    // Detection off and no window to watch: the agent runs no `ps` at all.
+    const { box, exe } = await installedBox(t);
+    await box.writeFile(path.join(box.dataDir, 'prefs.json'), '{"games": false}');
+    const agent = await startAgent(box, exe, { args: ['--autostart'], windows: 0 });
+    for (let n = 1; n <= 2; n++) {
+      assert.equal((await request({ path: '/open', headers: { 'X-Mirvane': '1' } })).status, 200);
+      await box.waitForWindows(n);
+    }
+
+    // The agent's idle tick comes 8 s after its start and then every 10 s.
+    await waitFor(() => {
+      const { living, zombies } = childrenOf(agent.pid);
+      return living.length + zombies.length === 0;
+    }, { timeout: 25_000, what: 'the agent to reap the `open` of its last window' });
+  });
 
 test('arguments that only resemble --autostart still open the window', { timeout: 60_000 }, async (t) => {
   for (const arg of ['--autostart=1', '--Autostart']) {

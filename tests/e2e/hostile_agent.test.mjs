@@ -8,7 +8,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { AGENT_PORT, SITE, Sandbox, agentAnswers, request, sleep, waitFor } from '../support/harness.mjs';
-import { exchange, openConnections, residentKiB, statuses } from '../support/raw_http.mjs';
+import { residentKiB } from '../support/process_probe.mjs';
+import { exchange, openConnections, statuses } from '../support/raw_http.mjs';
 
 // The agent's own client gives up after 2 s; a page polling "/game" must fare as well.
 const GAME_DEADLINE_MS = 2_000;

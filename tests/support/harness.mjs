@@ -83,15 +83,15 @@ export async function waitFor(check, { timeout = 10_000, interval = 100, what = 
 }
 
 /**
- * One HTTP/1.1 request to 127.0.0.1 on a fresh connection. Gives status, headers
- * (lower-case names) and the body as a Buffer; rejects on a transport error or after
- * `timeout` milliseconds.
+ * One HTTP/1.1 request to 127.0.0.1, on a fresh connection unless an http.Agent that
+ * keeps connections alive is given. Gives status, headers (lower-case names) and the
+ * body as a Buffer; rejects on a transport error or after `timeout` milliseconds.
  */
 export function request({
-  port = AGENT_PORT, path: target = '/', method = 'GET', headers = {}, body, timeout = 5_000,
+  port = AGENT_PORT, path: target = '/', method = 'GET', headers = {}, body, timeout = 5_000, agent = false,
 } = {}) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: target, method, headers, agent: false });
+    const req = http.request({ host: '127.0.0.1', port, path: target, method, headers, agent });
     req.setTimeout(timeout, () => req.destroy(new Error(`${method} ${target}: no answer in ${timeout} ms`)));
     req.on('error', reject);
     req.on('response', (res) => {

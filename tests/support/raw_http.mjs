@@ -1,5 +1,4 @@
 // Raw bytes over one loopback connection, for requests no HTTP client would send.
-import fsp from 'node:fs/promises';
 import net from 'node:net';
 
 /**
@@ -49,14 +48,4 @@ export async function openConnections(port, count) {
   })));
   for (const socket of sockets) socket.on('error', () => {});
   return sockets;
-}
-
-/** Resident memory of a process in KiB, from /proc; 0 once it is gone. */
-export async function residentKiB(pid) {
-  try {
-    const status = await fsp.readFile(`/proc/${pid}/status`, 'utf8');
-    return Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-  } catch {
-    return 0;
-  }
 }

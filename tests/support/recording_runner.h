@@ -37,6 +37,7 @@ class RecordingRunner final : public ProcessRunner {
     record(argv);
     return captureResult(argv);
   }
+  void reapEnded() override {}
 
   std::vector<Argv> calls() const {
     std::lock_guard lock(mu_);

@@ -19,7 +19,6 @@ using namespace std::chrono_literals;
 using testing::ManualClock;
 using testing::RecordingRunner;
 
-
 TEST(DetectGame, FirstKnownGameInTheListingWins) {
   struct Case { std::optional<std::string> listing; const char* key; } cases[] = {
       {std::nullopt, ""},  // ps failed

@@ -69,6 +69,17 @@ TEST(PosixRunner, EndedChildrenAreReapedByTheNextCall) {
   EXPECT_EQ(children(), Children::none);
 }
 
+TEST(PosixRunner, ReapingCollectsEndedChildrenWithoutAnotherStart) {
+  PosixRunner runner;
+  ASSERT_TRUE(runner.start({"true"}));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (children() != Children::ended && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(children(), Children::ended);  // a zombie until someone reaps it
+  runner.reapEnded();
+  EXPECT_EQ(children(), Children::none);
+}
+
 TEST(PosixRunner, SweepsLeaveOtherCallsTheirOwnChildren) {
   PosixRunner runner;
   std::thread starter([&runner] {
