@@ -1,14 +1,18 @@
 #pragma once
 // What the agent's tasks share: the presence state and the two request queues that
 // the "/open" and "/quit" routes fill. Agent mode creates it.
+#include <string>
+
 #include "core/bounded_queue.h"
 #include "core/presence.h"
 
 namespace mirvane {
 
-// The queues' items carry no data: each asks for one window on the standard start
-// address, or for the end of the process.
-struct OpenRequest {};
+// An item of openReq asks for one window; an item of quitReq for the end of the
+// process.
+struct OpenRequest {
+  std::string address;  // "" for the standard start address
+};
 struct QuitRequest {};
 
 struct AgentState {

@@ -5,6 +5,7 @@
 // in-process tests build their own.
 #include <functional>
 
+#include "core/app_events.h"
 #include "core/clock.h"
 #include "core/places.h"
 #include "core/process_runner.h"
@@ -15,6 +16,7 @@ namespace mirvane {
 struct Platform {
   ProcessRunner& runner;
   Clock& clock;
+  AppEventSource& events;  // the system's application events; none off a Mac
   Places places;
   Timings timings;
   unsigned short agentPort;    // 47219 in the shipped binary

@@ -18,6 +18,19 @@ std::string startAddress(std::string_view site, const Args& args) {
   return start;
 }
 
+Args withLaunchEvent(Args args, const std::optional<AppEvent>& event) {
+  if (event && event->kind == AppEvent::Kind::getURL) args.push_back(event->url);
+  return args;
+}
+
+std::optional<std::string> eventWindow(std::string_view site, const AppEvent& event) {
+  if (event.kind == AppEvent::Kind::reopenApplication) return standardStart(site);
+  if (event.kind != AppEvent::Kind::getURL) return std::nullopt;
+  std::string start = startAddress(site, {event.url});
+  if (start == standardStart(site)) return std::nullopt;
+  return start;
+}
+
 bool hasArg(const Args& args, std::string_view exact) {
   return std::find(args.begin(), args.end(), exact) != args.end();
 }

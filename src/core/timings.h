@@ -22,6 +22,8 @@ struct Timings {
   milliseconds launchDelay{900};
   milliseconds quitWait{400};
   milliseconds registerWait{300};
+  // A launch from a shell gets no event: this is how long it waits for one.
+  milliseconds launchEventWait{500};
 };
 
 }  // namespace mirvane

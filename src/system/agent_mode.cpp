@@ -29,8 +29,9 @@ void startTasks(Platform& platform, const std::shared_ptr<AgentState>& state, co
 
 void openConsumer(Platform& platform, AgentState& state, const std::string& site) {
   for (;;) {
-    state.openReq.pop();
-    openWindow(platform, standardStart(site), platform.places.profileDir);
+    const OpenRequest request = state.openReq.pop();
+    const std::string address = request.address.empty() ? standardStart(site) : request.address;
+    openWindow(platform, address, platform.places.profileDir);
   }
 }
 
@@ -69,6 +70,11 @@ void agentMode(Platform& platform, const std::string& site, const std::string& s
   auto state = std::make_shared<AgentState>();
   state->presence.setDetectOn(loadPrefs(platform.places.dataDir).games);
   startTasks(platform, state, site, listenFd);
+  // A Mac reopens a running application, and hands it links, through events instead
+  // of a second launch; they take the same queue as a second launch's "/open".
+  platform.events.forward([state, site](const AppEvent& event) {
+    if (auto address = eventWindow(site, event)) state->openReq.push({std::move(*address)});
+  });
   const bool dedicated = !autostart && openWindow(platform, start, profile).started;
   watchWindow(platform, dedicated);
 }

@@ -17,7 +17,8 @@ void agentMode(Platform& platform, const std::string& site, const std::string& s
 // Never returns when the window is not watched.
 void watchWindow(Platform& platform, bool watched);
 
-// Opens a window on the site's standard start address for every item of openReq.
+// Opens a window for every item of openReq: on its address, or on the site's standard
+// start address.
 [[noreturn]] void openConsumer(Platform& platform, AgentState& state, const std::string& site);
 
 // Ends the process on the first item of quitReq.

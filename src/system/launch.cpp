@@ -41,7 +41,8 @@ void launch(Platform& platform, const Args& args) {
     return;
   }
 
-  agentMode(platform, site, startAddress(site, args), hasArg(args, "--autostart"));
+  const Args withEvent = withLaunchEvent(args, platform.events.first(platform.timings.launchEventWait));
+  agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
 }
 
 }  // namespace mirvane

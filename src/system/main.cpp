@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "system/app_event_loop.h"
 #include "system/fd_limit.h"
 #include "system/launch.h"
 #include "system/posix_runner.h"
@@ -9,8 +10,8 @@
 #include "system/system_clock.h"
 
 // The process ends as soon as the launch flow returns, whatever other threads still
-// run: no clean-up, always status 0, nothing printed. What this frame holds is never
-// destroyed, so the tasks that outlive the launch flow may use it.
+// run: no clean-up, always status 0, nothing printed. What the frames here hold is
+// never destroyed, so the tasks that outlive the launch flow may use it.
 int main(int argc, char** argv) {
   // A closed reader of standard error must not turn the missing-site message into
   // a death by signal. Started programs get the default handling back.
@@ -21,7 +22,10 @@ int main(int argc, char** argv) {
   mirvane::raiseFileLimit();
   mirvane::PosixRunner runner;
   mirvane::SystemClock clock;
-  mirvane::Platform platform = mirvane::realPlatform(runner, clock);
-  mirvane::launch(platform, mirvane::Args(argv + 1, argv + argc));
-  std::_Exit(0);
+  const mirvane::Args args(argv + 1, argv + argc);
+  mirvane::withAppEvents([&](mirvane::AppEventSource& events) {
+    mirvane::Platform platform = mirvane::realPlatform(runner, clock, events);
+    mirvane::launch(platform, args);
+    platform.exit();
+  });
 }

@@ -16,8 +16,8 @@ std::string_view environment(const char* name) {
 
 }  // namespace
 
-Platform realPlatform(ProcessRunner& runner, Clock& clock) {
-  return {runner,   clock, systemPlaces(executablePath(), environment("HOME"), environment("TMPDIR")),
+Platform realPlatform(ProcessRunner& runner, Clock& clock, AppEventSource& events) {
+  return {runner,   clock, events, systemPlaces(executablePath(), environment("HOME"), environment("TMPDIR")),
           Timings{}, kAgentPort, [] { std::_Exit(0); }};
 }
 

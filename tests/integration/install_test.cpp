@@ -81,7 +81,8 @@ class InstallTest : public ::testing::Test {
   RecordingRunner runner;
   // The real waits, taken at once.
   ManualClock clock{1700000000};
-  Platform platform{runner, clock, rootedPlaces(), Timings{}, agent.port(), [] {}};
+  NoAppEvents events;
+  Platform platform{runner, clock, events, rootedPlaces(), Timings{}, agent.port(), [] {}};
 };
 
 std::string status(const char* step, int pct, bool done = false, const char* error = "") {

@@ -61,8 +61,9 @@ class WizardFlow : public ::testing::Test {
   RunningServer noAgent{http::Router{}, {2s, 2s}};
   RecordingRunner runner;
   SystemClock clock;
+  NoAppEvents events;
   std::shared_ptr<Exits> exits = std::make_shared<Exits>();
-  Platform platform{runner, clock, testing::placesIn(root.path(), exe), testing::quickTimings(), noAgent.port(),
+  Platform platform{runner, clock, events, testing::placesIn(root.path(), exe), testing::quickTimings(), noAgent.port(),
                     [exits = exits] { exits->record(); }};
 };
 
@@ -171,8 +172,9 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
 TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
   RecordingRunner runner;
   ManualClock clock(1000);
+  NoAppEvents events;
   std::vector<std::int64_t> ends;
-  Platform platform{runner, clock, testing::placesIn("/nowhere", ""), Timings{}, 0,
+  Platform platform{runner, clock, events, testing::placesIn("/nowhere", ""), Timings{}, 0,
                     [&] { ends.push_back(clock.unixNow()); }};
   Wizard wizardState(platform, "https://example.test");
   clock.onSleep = [&](std::chrono::milliseconds) {

@@ -33,7 +33,8 @@ TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
   for (const auto& c : cases) {
     RecordingRunner runner;
     ManualClock clock(0);
-    Platform platform{runner, clock, testing::placesIn("/root", ""), Timings{}, 0, [] {}};
+    NoAppEvents events;
+    Platform platform{runner, clock, events, testing::placesIn("/root", ""), Timings{}, 0, [] {}};
     std::atomic<size_t> check = 0;
     runner.captureResult = [&](const Argv&) -> std::optional<std::string> {
       size_t i = check++;
@@ -52,8 +53,9 @@ class Consumers : public ::testing::Test {
   TempDir root;
   RecordingRunner runner;
   ManualClock clock{0};
+  NoAppEvents events;
   testing::Exits exits;
-  Platform platform{runner, clock, testing::placesIn(root.path(), ""), Timings{}, 0, [this] { exits.record(); }};
+  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0, [this] { exits.record(); }};
 };
 
 TEST_F(Consumers, OpenConsumerOpensTheStandardStartForEveryItem) {

@@ -30,7 +30,8 @@ class BrowserTest : public ::testing::Test {
   TempDir root;
   RecordingRunner runner;
   SystemClock clock;
-  Platform platform{runner, clock, testing::placesIn(root.path(), ""), Timings{}, 0, [] {}};
+  NoAppEvents events;
+  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0, [] {}};
 };
 
 TEST_F(BrowserTest, PreferenceOrderWinsOverFolderOrder) {

@@ -1,0 +1,17 @@
+// Systems other than the Mac send an application no events: everything it is asked
+// for arrives on its command line.
+#ifndef __APPLE__
+#include "system/app_event_loop.h"
+
+#include <cstdlib>
+
+namespace mirvane {
+
+void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
+  NoAppEvents none;
+  flow(none);
+  std::_Exit(0);
+}
+
+}  // namespace mirvane
+#endif

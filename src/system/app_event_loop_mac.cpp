@@ -1,0 +1,156 @@
+// The Apple Events binding: a Mac tells a bundled application why it was started, and
+// later asks it to reopen or to open a link, through Apple Events delivered by AppKit
+// on the main thread; the command line never carries them. This binds as little of
+// AppKit as that needs, through the Objective-C runtime's C functions, loaded when
+// the process starts as a bundle: the cross-build has neither the runtime's headers
+// nor stubs for its libraries.
+#ifdef __APPLE__
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "core/paths.h"
+#include "system/app_event_loop.h"
+#include "system/exe_path.h"
+
+namespace mirvane {
+namespace {
+
+using Id = void*;
+using Sel = void*;
+using Class = void*;
+using FourCharCode = std::uint32_t;
+
+constexpr FourCharCode fourChars(const char (&text)[5]) {
+  return static_cast<FourCharCode>(text[0]) << 24 | static_cast<FourCharCode>(text[1]) << 16 |
+         static_cast<FourCharCode>(text[2]) << 8 | static_cast<FourCharCode>(text[3]);
+}
+
+constexpr FourCharCode kCoreEventClass = fourChars("aevt");
+constexpr FourCharCode kOpenApplication = fourChars("oapp");
+constexpr FourCharCode kReopenApplication = fourChars("rapp");
+constexpr FourCharCode kInternetEventClass = fourChars("GURL");
+constexpr FourCharCode kGetURL = fourChars("GURL");
+constexpr FourCharCode kDirectObject = fourChars("----");
+
+// The few runtime functions used, found at run time.
+struct Runtime {
+  Class (*getClass)(const char*);
+  Sel (*selector)(const char*);
+  Class (*allocateClassPair)(Class, const char*, std::size_t);
+  signed char (*addMethod)(Class, Sel, void (*)(), const char*);
+  void (*registerClassPair)(Class);
+  void* (*poolPush)();
+  void (*poolPop)(void*);
+  void (*msgSend)();  // cast to each call's own signature; it has none of its own
+
+  template <class Result = Id, class... Args>
+  Result send(Id receiver, const char* name, Args... args) const {
+    auto typed = reinterpret_cast<Result (*)(Id, Sel, Args...)>(msgSend);
+    return typed(receiver, selector(name), args...);
+  }
+  Id sendToClass(const char* className, const char* name) const { return send(getClass(className), name); }
+};
+
+template <class Function>
+bool find(void* library, const char* name, Function& out) {
+  out = reinterpret_cast<Function>(dlsym(library, name));
+  return out != nullptr;
+}
+
+bool loadRuntime(Runtime& rt) {
+  void* objc = dlopen("/usr/lib/libobjc.A.dylib", RTLD_LAZY | RTLD_GLOBAL);
+  // Loading AppKit registers its classes with the runtime; nothing is taken from it by name.
+  void* appKit = dlopen("/System/Library/Frameworks/AppKit.framework/AppKit", RTLD_LAZY | RTLD_GLOBAL);
+  if (!objc || !appKit) return false;
+  return find(objc, "objc_getClass", rt.getClass) && find(objc, "sel_registerName", rt.selector) &&
+         find(objc, "objc_allocateClassPair", rt.allocateClassPair) && find(objc, "class_addMethod", rt.addMethod) &&
+         find(objc, "objc_registerClassPair", rt.registerClassPair) &&
+         find(objc, "objc_autoreleasePoolPush", rt.poolPush) && find(objc, "objc_autoreleasePoolPop", rt.poolPop) &&
+         find(objc, "objc_msgSend", rt.msgSend);
+}
+
+// The methods below are called by AppKit on the main thread, with no way to pass a
+// context but the receiver: the binding's state is the process's one.
+Runtime runtime;
+AppEventMailbox* mailbox = nullptr;
+
+std::string getURLText(Id event) {
+  Id param = runtime.send(event, "paramDescriptorForKeyword:", kDirectObject);
+  Id text = param ? runtime.send(param, "stringValue") : nullptr;
+  const char* utf8 = text ? runtime.send<const char*>(text, "UTF8String") : nullptr;
+  return utf8 ? utf8 : "";
+}
+
+void handleEvent(Id, Sel, Id event, Id /*reply*/) {
+  const auto eventClass = runtime.send<FourCharCode>(event, "eventClass");
+  const auto eventID = runtime.send<FourCharCode>(event, "eventID");
+  if (eventClass == kInternetEventClass && eventID == kGetURL)
+    return mailbox->post({AppEvent::Kind::getURL, getURLText(event)});
+  if (eventClass != kCoreEventClass) return;
+  if (eventID == kOpenApplication) return mailbox->post({AppEvent::Kind::openApplication, ""});
+  if (eventID == kReopenApplication) return mailbox->post({AppEvent::Kind::reopenApplication, ""});
+}
+
+// AppKit installs its own handlers for the core events while it launches; ours
+// replace them here, after that and before the launch's own event is dispatched.
+void willFinishLaunching(Id self, Sel, Id /*notification*/) {
+  Id manager = runtime.sendToClass("NSAppleEventManager", "sharedAppleEventManager");
+  const Sel handler = runtime.selector("handleEvent:withReply:");
+  for (auto [eventClass, eventID] : {std::pair{kCoreEventClass, kOpenApplication},
+                                     std::pair{kCoreEventClass, kReopenApplication},
+                                     std::pair{kInternetEventClass, kGetURL}})
+    runtime.send<void>(manager, "setEventHandler:andSelector:forEventClass:andEventID:", self, handler, eventClass,
+                       eventID);
+}
+
+Id makeDelegate() {
+  Class cls = runtime.allocateClassPair(runtime.getClass("NSObject"), "MirvaneAppEvents", 0);
+  if (!cls) return nullptr;
+  runtime.addMethod(cls, runtime.selector("applicationWillFinishLaunching:"),
+                    reinterpret_cast<void (*)()>(&willFinishLaunching), "v@:@");
+  runtime.addMethod(cls, runtime.selector("handleEvent:withReply:"), reinterpret_cast<void (*)()>(&handleEvent),
+                    "v@:@@");
+  runtime.registerClassPair(cls);
+  return runtime.send(runtime.send(cls, "alloc"), "init");
+}
+
+// Only a process started from an application bundle is sent application events.
+bool inBundle() { return !bundlePath(executablePath()).empty(); }
+
+// The shared application, its events going to events from now on; null without it.
+Id startApplication(AppEventMailbox& events) {
+  mailbox = &events;
+  void* pool = runtime.poolPush();
+  Id app = runtime.sendToClass("NSApplication", "sharedApplication");
+  Id delegate = app ? makeDelegate() : nullptr;
+  // The application keeps its delegate unretained; this one lives as long as the process.
+  if (delegate) runtime.send<void>(app, "setDelegate:", delegate);
+  runtime.poolPop(pool);
+  return delegate ? app : nullptr;
+}
+
+}  // namespace
+
+void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
+  AppEventMailbox events;
+  Id app = inBundle() && loadRuntime(runtime) ? startApplication(events) : nullptr;
+  if (!app) {
+    NoAppEvents none;
+    flow(none);
+    std::_Exit(0);
+  }
+  std::thread([&flow, &events] {
+    flow(events);
+    std::_Exit(0);
+  }).detach();
+  runtime.send<void>(app, "run");
+  std::_Exit(0);
+}
+
+}  // namespace mirvane
+#endif
