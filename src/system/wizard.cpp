@@ -1,7 +1,5 @@
 #include "system/wizard.h"
 
-#include <algorithm>
-
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/ui_server.h"

@@ -30,8 +30,6 @@ inline Timings quickTimings() {
   timings.closeDelay = 5ms;
   timings.launchDelay = 5ms;
   timings.watchdogPeriod = 20ms;
-  timings.watchFirst = 1ms;
-  timings.watchPeriod = 1ms;
   return timings;
 }
 
