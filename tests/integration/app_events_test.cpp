@@ -47,6 +47,7 @@ struct Installed {
     // The detector never runs, and the watch loop never sees the window: the launch
     // flow returns after the seventh miss and leaves the agent behind.
     platform.timings.detectFirst = 24h;
+    platform.timings.watchFirst = platform.timings.watchPeriod = 1ms;
     platform.timings.launchEventWait = 50ms;
   }
 
