@@ -55,7 +55,8 @@ class Consumers : public ::testing::Test {
   ManualClock clock{0};
   NoAppEvents events;
   testing::Exits exits;
-  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0, [this] { exits.record(); }};
+  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0,
+                    [this] { exits.record(); }};
 };
 
 TEST_F(Consumers, OpenConsumerOpensTheStandardStartForEveryItem) {
