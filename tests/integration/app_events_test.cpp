@@ -29,9 +29,9 @@ unsigned short freePort() {
   return port;
 }
 
-// One installed program with a browser, run in-process. Never destroyed: the agent's
-// tasks go on using it after the launch flow has returned, as they do until the
-// process ends in the shipped binary.
+// One installed program with a browser, run in-process. The agent's tasks go on
+// using it after the launch flow has returned, as they do until the process ends in
+// the shipped binary: see installed().
 struct Installed {
   testing::TempDir root;
   RecordingRunner runner;
@@ -66,6 +66,13 @@ struct Installed {
   }
 };
 
+// A new installation that is never destroyed, and stays reachable for the leak
+// checker; only its folder goes when the test is done.
+Installed& installed() {
+  static auto* all = new std::vector<Installed*>;
+  return *all->emplace_back(new Installed);
+}
+
 const std::string kStandard = std::string(kSite) + "/app/?desktop=mac";
 
 std::string invite(std::string_view code) { return std::string(kSite) + "/i/" + std::string(code); }
@@ -87,17 +94,18 @@ TEST(LaunchEvents, TheLaunchsOwnEventChoosesItsWindow) {
       {std::nullopt, {"mirvane://invite/arg"}, invite("arg")},
   };
   for (const Case& c : cases) {
-    auto* installed = new Installed;
-    if (c.event) installed->events.post(*c.event);
-    launch(installed->platform, c.args);
-    EXPECT_EQ(installed->windows(1), std::vector{c.window}) << (c.event ? c.event->url : "no event");
+    Installed& program = installed();
+    if (c.event) program.events.post(*c.event);
+    launch(program.platform, c.args);
+    EXPECT_EQ(program.windows(1), std::vector{c.window}) << (c.event ? c.event->url : "no event");
+    removeTree(program.root.path());
   }
 }
 
 TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
-  auto* installed = new Installed;
-  launch(installed->platform, {});
-  AppEventMailbox& events = installed->events;
+  Installed& program = installed();
+  launch(program.platform, {});
+  AppEventMailbox& events = program.events;
   // Nothing for these: the window of the reopen that follows shows that they were
   // all handled, in order.
   events.post({AppEvent::Kind::openApplication, ""});
@@ -105,9 +113,10 @@ TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
   events.post({AppEvent::Kind::getURL, "https://elsewhere.test/i/abc"});
   events.post({AppEvent::Kind::getURL, "MIRVANE://invite/abc"});
   events.post({AppEvent::Kind::reopenApplication, ""});
-  EXPECT_EQ(installed->windows(2), (std::vector{kStandard, kStandard}));
+  EXPECT_EQ(program.windows(2), (std::vector{kStandard, kStandard}));
   events.post({AppEvent::Kind::getURL, "mirvane://invite/xyz"});
-  EXPECT_EQ(installed->windows(3), (std::vector{kStandard, kStandard, invite("xyz")}));
+  EXPECT_EQ(program.windows(3), (std::vector{kStandard, kStandard, invite("xyz")}));
+  removeTree(program.root.path());
 }
 
 TEST(AppEventMailbox, KeepsEventsUntilTakenThenHandsThemOnInOrder) {
