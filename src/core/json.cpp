@@ -1,8 +1,9 @@
 #include "core/json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "core/shortest_text.h"
 
 namespace mirvane {
 namespace {
@@ -125,9 +126,7 @@ std::string jsonString(std::string_view text) {
 std::string jsonNumber(double number) {
   if (!std::isfinite(number)) return "0";
   if (number == 0) return "0";  // also for -0
-  char buf[32];
-  auto result = std::to_chars(buf, buf + sizeof buf, number);
-  return std::string(buf, result.ptr);
+  return shortestText(number);
 }
 
 std::string jsonSorted(const boost::json::value& value) {

@@ -2,7 +2,8 @@
 // The program's three fixed patterns, matched by hand rather than by a regular
 // expression engine, which could not come along into the macOS build. Each function
 // gives what RE2 gives for the expression in its comment with a partial match:
-// leftmost-first, greedy, repetition counted in characters.
+// leftmost-first, greedy, repetition counted in characters. The fuzz target
+// fuzz/patterns.cpp holds them against RE2 on random input.
 #include <optional>
 #include <string_view>
 
