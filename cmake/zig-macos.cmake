@@ -36,13 +36,14 @@ endif()
 file(CONFIGURE OUTPUT ${MIRVANE_ZIG_DIR}/c++ @ONLY CONTENT [[#!/bin/sh
 for arg; do shift; [ "$arg" = -Wl,-v ] || set -- "$@" "$arg"; done
 ZIG_GLOBAL_CACHE_DIR='@MIRVANE_ZIG_DIR@/global-cache' ZIG_LOCAL_CACHE_DIR='@MIRVANE_ZIG_DIR@/local-cache' \
-  exec '@zig@' c++ -target @zig_target@ "$@"
+  exec '@zig@' c++ "$@"
 ]])
 file(CHMOD ${MIRVANE_ZIG_DIR}/c++ PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CXX_COMPILER ${MIRVANE_ZIG_DIR}/c++)
-# CMake's compiler checks compile without linking: zig builds its libc++ for the
-# target at the first link, a few minutes of work, and it should do so once, for
-# the program, not also for a test program with other flags.
+# Zig builds its libc++ for the target at the first link, a few minutes of work, and
+# should do so once, for the program. Given a target, CMake identifies the compiler
+# without linking, and its checks then compile without linking too.
+set(CMAKE_CXX_COMPILER_TARGET ${zig_target})
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_AR llvm-ar-14)
 set(CMAKE_RANLIB llvm-ranlib-14)
