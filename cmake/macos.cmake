@@ -26,7 +26,7 @@ function(mirvane_boost_from_source library)
   file(CONFIGURE OUTPUT ${source} CONTENT "#include <boost/${library}/src.hpp>\n")
   string(TOUPPER ${library} name)
   add_library(mirvane_boost_${library} STATIC ${source})
-  # Only MSVC links automatically, but Boost asks for the switch wherever src.hpp is used.
+  # No automatic linking (an MSVC feature) of the built library this replaces.
   target_compile_definitions(mirvane_boost_${library} PUBLIC BOOST_${name}_NO_LIB)
   target_link_libraries(mirvane_boost_${library} PUBLIC Boost::headers)
   add_library(Boost::${library} ALIAS mirvane_boost_${library})
