@@ -1,7 +1,8 @@
 #pragma once
-// Time as the program sees it: the whole Unix seconds that presence times and the
-// wizard's heartbeat are counted in, and the waits between steps. The shipped binary
-// uses the system's clock; in-process tests may step one of their own.
+// Time as the program sees it: the whole Unix seconds that presence times are counted
+// in, the seconds of a clock that never jumps for measuring silences, and the waits
+// between steps. The shipped binary uses the system's clocks; in-process tests may
+// step one of their own.
 #include <chrono>
 #include <cstdint>
 
@@ -12,6 +13,9 @@ class Clock {
   virtual ~Clock() = default;
   // Whole seconds since the Unix epoch.
   virtual std::int64_t unixNow() = 0;
+  // Whole seconds from an arbitrary start, moving at the pace of time whatever is done
+  // to the system's time.
+  virtual std::int64_t steadySeconds() = 0;
   // Waits on the calling thread.
   virtual void sleep(std::chrono::milliseconds duration) = 0;
 };

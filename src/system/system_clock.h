@@ -3,10 +3,11 @@
 
 namespace mirvane {
 
-// The system's wall clock, and sleeping the calling thread.
+// The system's wall and monotonic clocks, and sleeping the calling thread.
 class SystemClock final : public Clock {
  public:
   std::int64_t unixNow() override;
+  std::int64_t steadySeconds() override;
   void sleep(std::chrono::milliseconds duration) override;
 };
 

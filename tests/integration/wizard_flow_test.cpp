@@ -168,20 +168,23 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
 
 // The page's last sign of life comes at 1098 s and the watchdog looks every 2 s. At
 // 1128 the page has been silent for exactly the limit of 30 s, which is not more
-// than it: the end comes at 1130.
+// than it: the end comes at 1130, whatever is done to the system's time meanwhile.
 TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
-  RecordingRunner runner;
-  ManualClock clock(1000);
-  NoAppEvents events;
-  std::vector<std::int64_t> ends;
-  Platform platform{runner, clock, events, testing::placesIn("/nowhere", ""), Timings{}, 0,
-                    [&] { ends.push_back(clock.unixNow()); }};
-  Wizard wizardState(platform, "https://example.test");
-  clock.onSleep = [&](std::chrono::milliseconds) {
-    if (clock.unixNow() < 1100) wizardState.touch();
-  };
-  wizardState.watchdog();
-  EXPECT_EQ(ends, std::vector<std::int64_t>{1130});
+  for (std::chrono::seconds shift : {0s, 3600s, -3600s}) {
+    RecordingRunner runner;
+    ManualClock clock(1000);
+    NoAppEvents events;
+    std::vector<std::int64_t> ends;
+    Platform platform{runner, clock, events, testing::placesIn("/nowhere", ""), Timings{}, 0,
+                      [&] { ends.push_back(clock.steadySeconds()); }};
+    Wizard wizardState(platform, "https://example.test");
+    clock.onSleep = [&](std::chrono::milliseconds) {
+      if (clock.steadySeconds() < 1100) wizardState.touch();
+      if (clock.steadySeconds() == 1098) clock.shiftWall(shift);  // between the last sign and a look
+    };
+    wizardState.watchdog();
+    EXPECT_EQ(ends, std::vector<std::int64_t>{1130}) << "system time set by " << shift.count() << " s";
+  }
 }
 
 }  // namespace
