@@ -222,6 +222,9 @@ TEST(HttpServerTimeouts, WriteTimeoutCutsAnAnswerTheClientDoesNotRead) {
   RunningServer server(router, {2000ms, 300ms});
   RawConnection stalled(server.port());
   stalled.send(get("GET", "/big"));
+  // The write time-out runs from the moment the write starts, which is before the
+  // buffers fill; after the stall, a second is long past it even on a loaded machine.
+  ASSERT_TRUE(stalled.waitForStall(200ms, 30s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
   EXPECT_EQ(stalled.read(false, 2s).status, 0u);  // what the buffers held, then the end

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +114,21 @@ class RawConnection {
     while (receive(wait)) {
     }
     return eof_ && pending_.size() == before;
+  }
+
+  // Waits, without reading, until bytes have arrived and then stopped arriving for
+  // `quiet`: the peer's write is blocked on full buffers. False if none came in `wait`.
+  bool waitForStall(std::chrono::milliseconds quiet, std::chrono::milliseconds wait) {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    int seen = 0;
+    for (;;) {
+      std::this_thread::sleep_for(quiet);
+      int queued = 0;
+      if (ioctl(fd_, FIONREAD, &queued) != 0) return false;
+      if (queued > 0 && queued == seen) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      seen = queued;
+    }
   }
 
   const std::string& unread() const { return pending_; }
