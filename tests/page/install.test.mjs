@@ -2,7 +2,7 @@
 // view stepping through the installation, the done view and its buttons.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { recordPage, switchStates, textsOf, waitForInk } from './support/browser.mjs';
+import { recordPage, switchStates, textsOf, waitForBurst, waitForBurstEnd } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { SITE } from './support/wizard.mjs';
 
@@ -71,7 +71,7 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.equal(await page.textContent('#la'), en.launch);
   assert.equal(await page.textContent('#cl'), en.close);
   assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
-  await waitForInk(page, true);
+  await waitForBurst(page, 1);
   const doneViewAt = await page.evaluate(() => window.doneViewAt);
   await page.waitForFunction((at) => performance.now() > at + 1900, doneViewAt);
   const later = await page.evaluate((at) => window.calls.filter(
@@ -79,11 +79,10 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.ok(later <= 1, `${later} status calls within 1.9 s of the done view`);
 
   // A language change draws the done view afresh and plays the burst again.
-  await waitForInk(page, false);
   await page.selectOption('#lang', 'de');
   const de = await textsOf(page, 'de');
   assert.equal(await page.textContent('.end h2'), de.ready);
-  await waitForInk(page, true);
+  await waitForBurst(page, 2);
 
   // Launch: the button says so at once, and the service opens the installed copy and ends.
   await page.click('#la');
@@ -122,9 +121,8 @@ test('one progress timer polls every 300 ms, the done view waits 450 ms, the bur
 
   const canvas = await page.$eval('#conf', (c) => [c.width, c.height, getComputedStyle(c).pointerEvents]);
   assert.deepEqual(canvas, [880, 600, 'none']);
-  // 110 frames, then a clean canvas.
-  await waitForInk(page, true);
-  await waitForInk(page, false);
+  // 110 frames of 90 pieces, then a clean canvas.
+  await waitForBurstEnd(page, 110 * 90);
   browser.assertClean(origin);
 });
 

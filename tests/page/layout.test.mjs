@@ -1,7 +1,7 @@
 // The look: the two-column and the narrow layout, reduced motion, the page icon.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { waitForInk } from './support/browser.mjs';
+import { waitForBurst } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 
 test('two columns above 700 px, one column with a small hero row at 700 px and below', async (t) => {
@@ -59,6 +59,6 @@ test('with reduced motion nothing styled moves, and the confetti still plays', a
   assert.deepEqual(await moving(), []);
   await page.locator('#la').waitFor({ timeout: 20000 });
   assert.deepEqual(await moving(), []);
-  await waitForInk(page, true);
+  await waitForBurst(page, 1);
   browser.assertClean(origin);
 });

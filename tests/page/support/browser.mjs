@@ -13,6 +13,26 @@ const ARGS = [
 
 export const WINDOW = { width: 880, height: 600 };
 
+// Runs in every page: counts the confetti bursts and the pieces the latest one has
+// drawn, so that a burst is seen however short it is and however late a test looks.
+// A burst starts by sizing the canvas.
+function countConfetti() {
+  window.confetti = { bursts: 0, pieces: 0 };
+  const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width');
+  Object.defineProperty(HTMLCanvasElement.prototype, 'width', {
+    ...width,
+    set(value) {
+      if (this.id === 'conf') window.confetti = { bursts: window.confetti.bursts + 1, pieces: 0 };
+      width.set.call(this, value);
+    },
+  });
+  const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+  CanvasRenderingContext2D.prototype.fillRect = function (...args) {
+    if (this.canvas.id === 'conf') window.confetti.pieces += 1;
+    return fillRect.apply(this, args);
+  };
+}
+
 // Options: viewport, locale, reducedMotion, as playwright takes them.
 export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' } = {}) {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-chromium-'));
@@ -24,6 +44,7 @@ export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reduced
     locale,
     reducedMotion,
   });
+  await context.addInitScript(countConfetti);
   const opener = context.pages()[0] ?? (await context.newPage());
   const requestsOf = new Map();
   const wizardPages = new Set();
@@ -125,15 +146,18 @@ export async function switchStates(page) {
     rows.map((row) => [row.dataset.o, { on: row.classList.contains('on'), aria: row.getAttribute('aria-checked') }])));
 }
 
-// Whether the confetti canvas is drawn on (true) or clean (false). Polled rather than
-// run on every frame, so that looking does not slow the animation down.
-const INK_IS = (wanted) => {
-  const canvas = document.getElementById('conf');
-  if (!canvas.width || !canvas.height) return wanted === false;
-  const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-  return new Uint32Array(image.data.buffer).some((pixel) => pixel !== 0) === wanted;
-};
+// Waits until the nth burst of confetti of the page has drawn.
+export function waitForBurst(page, nth) {
+  return page.waitForFunction((n) => window.confetti.bursts >= n && window.confetti.pieces > 0, nth);
+}
 
-export function waitForInk(page, ink, timeout = 30000) {
-  return page.waitForFunction(INK_IS, ink, { polling: 200, timeout });
+// Waits until the latest burst has drawn exactly `pieces` pieces and left its canvas
+// clean; a burst that drew more never gets there.
+export function waitForBurstEnd(page, pieces) {
+  return page.waitForFunction((count) => {
+    const canvas = document.getElementById('conf');
+    if (window.confetti.pieces !== count) return false;
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return new Uint32Array(image.data.buffer).every((pixel) => pixel === 0);
+  }, pieces);
 }

@@ -66,7 +66,12 @@ export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}
   child.stderr.on('data', (chunk) => { stderr += chunk; });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   let running = true;
-  exited.then(() => { running = false; });
+  let stopping = false;
+  exited.then(({ code, signal }) => {
+    running = false;
+    // A test that still talks to the program would see no more than a refused connection.
+    if (!stopping) console.error(`the wizard ended by itself (code ${code}, signal ${signal}): ${stderr}`);
+  });
 
   const wizard = {
     root,
@@ -80,6 +85,7 @@ export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}
     // Everything this run started is ended by its process id: the wizard, and any
     // copy of the program that the `open` stand-in started from the temporary home.
     async stop() {
+      stopping = true;
       if (running) child.kill('SIGKILL');
       await exited;
       await killProgramsUnder(root);
