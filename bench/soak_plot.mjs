@@ -12,10 +12,11 @@ export function plot(run, analysis, file, maxThreads) {
   try {
     const data = path.join(folder, 'series.dat');
     const value = (v) => (v === null || v === undefined ? 'NaN' : v);
+    const mebibytes = (v) => (v === null || v === undefined ? 'NaN' : v / 1024);
     const during = run.samples.filter((s) => !s.stopped);
     fs.writeFileSync(data, during.map((s, i) => [
       s.t / 60, s.rssKiB / 1024, s.anonKiB / 1024, s.fds, s.threads, s.children, s.zombies, value(s.p50),
-      value(s.p99), during[i - 1]?.burst ? 1 : 0,
+      value(s.p99), during[i - 1]?.burst ? 1 : 0, mebibytes(s.heapInUseKiB), mebibytes(s.heapKeptKiB),
     ].join(' ')).join('\n'));
     const by = Object.fromEntries(analysis.figures.map((f) => [f.key, f]));
     // The fitted lines, in the plot's units (minutes; MiB for memory).
@@ -35,6 +36,8 @@ set ylabel 'memory, MiB'
 set yrange [0:*]
 plot '${data}' using 1:2 with steps lw 2 lc rgb '#1f77b4' title 'resident', \\
      '' using 1:3 with steps lw 1 lc rgb '#9ecae1' title 'anonymous', \\
+     '' using 1:11 with steps lw 2 lc rgb '#ff7f0e' title 'heap in use', \\
+     '' using 1:12 with steps lw 1 lc rgb '#fdae6b' title 'heap kept free', \\
      '' using 1:($10 > 0 ? $2 : NaN) with points pt 7 ps 0.4 lc rgb '#d62728' notitle, \\
      ${line(by.rssKiB, 1024)} with lines dt 2 lc rgb '#333333' notitle
 set ylabel 'descriptors'

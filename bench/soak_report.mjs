@@ -7,7 +7,7 @@ import path from 'node:path';
 import { meanWithNoise, median, trend } from './noise.mjs';
 import { plot } from './soak_plot.mjs';
 
-const SECTION = '## Soak: weeks of use in half an hour';
+const SECTION = '## Soak: weeks of use, compressed';
 // Samples of the first tenth of the run are warm-up: the allocator keeps the memory
 // the first bursts took, as every later burst of the same size reuses it.
 const WARM_UP_SHARE = 0.1;
@@ -16,6 +16,8 @@ const MAX_THREADS = 5;
 const FIGURES = [
   { key: 'rssKiB', name: 'resident memory', unit: 'KiB', bursts: true },
   { key: 'anonKiB', name: 'of it anonymous (heap, stacks)', unit: 'KiB', bursts: true },
+  { key: 'heapInUseKiB', name: 'heap in use (live allocations)', unit: 'KiB', bursts: true },
+  { key: 'heapKeptKiB', name: 'heap kept free by the allocator', unit: 'KiB', bursts: true },
   { key: 'fds', name: 'open descriptors', unit: '', bursts: true },
   { key: 'threads', name: 'threads', unit: '' },
   { key: 'children', name: 'living children', unit: '' },
@@ -29,7 +31,9 @@ function analyse(run) {
   const warmUp = run.minutes * 60 * WARM_UP_SHARE;
   const steady = during.filter((s) => s.t >= warmUp);
   const burstAt = during.map((s, i) => (s.burst && during[i + 1] ? i : -1)).filter((i) => i >= 0);
-  const figures = FIGURES.map((figure) => {
+  // Runs recorded before the heap probe have no heap series.
+  const recorded = FIGURES.filter((figure) => during.some((s) => s[figure.key] !== undefined && s[figure.key] !== null));
+  const figures = recorded.map((figure) => {
     const points = steady.filter((s) => s[figure.key] !== null).map((s) => ({ x: s.t / 3600, y: s[figure.key] }));
     const values = during.map((s) => s[figure.key]).filter((v) => v !== null);
     const result = {
@@ -51,10 +55,15 @@ function analyse(run) {
   });
   const by = Object.fromEntries(figures.map((f) => [f.key, f]));
   const verdicts = [
+    ...(by.heapInUseKiB ? [
+      { target: 'no leak: heap in use back to its level after each burst, no upward trend', met: by.heapInUseKiB.flat },
+      { target: 'memory kept free by the allocator back to its level after each burst, no upward trend', met: by.heapKeptKiB.flat },
+    ] : []),
     { target: 'memory back to its level after each burst, no upward trend', met: by.rssKiB.flat },
     { target: 'descriptors back to their level after each burst, no upward trend', met: by.fds.flat },
     { target: 'zero zombies left', met: run.settled.zombies === 0 && run.settled.children === 0 },
     { target: `threads at most ${MAX_THREADS}`, met: by.threads.highest <= MAX_THREADS },
+    { target: 'the agent running to the end', met: run.alive },
   ];
   return { figures, verdicts, warmUp, samples: during.length, bursts: burstAt.length };
 }
@@ -63,6 +72,7 @@ const number = (value, digits = 0) => value.toLocaleString('en-US', { maximumFra
 const withUnit = (value, unit, digits = 0) => `${number(value, digits)}${unit ? ` ${unit}` : ''}`;
 const signed = (value, digits) => `${value >= 0 ? '+' : '−'}${number(Math.abs(value), digits)}`;
 const verdict = (met) => (met ? 'met' : '**missed**');
+const endedHow = (ended) => (ended?.signal ? `killed by ${ended.signal}` : `exit status ${ended?.code ?? 'unknown'}`);
 
 function figureRows(analysis) {
   return analysis.figures.map((f) => {
@@ -81,7 +91,9 @@ function seriesRows(run) {
   const every = Math.max(1, Math.round(run.samples.length / 12));
   return run.samples.filter((s, i) => i % every === 0 || s.stopped).map((s) => {
     const ms = (v) => (v === null ? '-' : number(v, 1));
-    return `| ${number(s.t / 60, 1)}${s.stopped ? ', mix stopped' : ''} | ${number(s.rssKiB)} | ${number(s.anonKiB)} | ${s.fds} | ${s.threads} `
+    const kiB = (v) => (v === null || v === undefined ? '-' : number(v));
+    return `| ${number(s.t / 60, 1)}${s.stopped ? ', mix stopped' : ''} | ${number(s.rssKiB)} | ${number(s.anonKiB)} `
+      + `| ${kiB(s.heapInUseKiB)} | ${kiB(s.heapKeptKiB)} | ${s.fds} | ${s.threads} `
       + `| ${s.children} | ${s.zombies} | ${ms(s.p50)} | ${ms(s.p99)} |`;
   });
 }
@@ -100,7 +112,16 @@ function section(run, analysis, plotName) {
     'mix of `tests/support/usage_mix.mjs` drives it; the same code drives the one-minute',
     'version in the test command, `tests/e2e/soak.test.mjs`. Every ten seconds the soak',
     'samples the agent\'s resident memory, open descriptors, threads, living and zombie',
-    'children (from /proc) and the latency of the page\'s polls since the previous sample.',
+    'children (from /proc), what its heap holds, and the latency of the page\'s polls since',
+    'the previous sample.',
+    '',
+    'The heap figures come from inside the agent: the soak preloads a small probe into it',
+    '(`bench/heap_probe.c`, `LD_PRELOAD`; the binary is the shipped one and reads no switch)',
+    'whose thread writes glibc\'s `mallinfo2`, summed over all arenas, to a file once a',
+    'second: the bytes in use (allocated and not freed) and the bytes the allocator keeps',
+    'free for later. It costs the agent one thread that wakes once a second and takes each',
+    'arena\'s lock for a moment; that thread is left out of the thread count. A leak is live',
+    'memory that grows: heap in use. Retention is free memory kept: heap kept free.',
     '',
     `The run below started ${run.started.slice(0, 16).replace('T', ' ')} UTC and lasted ${minutes} minutes, with:`,
     '',
@@ -125,7 +146,7 @@ function section(run, analysis, plotName) {
     `${number((c.polls + c.preflights + c.burstRequests) / (8 * 3600 / 5) / 7, 1)} weeks of use; at five launches a day the launches are`,
     `${number((c.handoffs + c.invites) / 5 / 365, 1)} years of them. Failures of the mix (a request unanswered or answered`,
     `otherwise than it must be, a launch that failed or whose windows did not come):`,
-    `${run.failures.length}. The agent ${run.alive ? 'was still running at the end' : '**ended during the run**'}.`,
+    `${run.failures.length}. The agent ${run.alive ? 'was still running at the end' : `**ended during the run** (${endedHow(run.ended)})`}.`,
     '',
     `The machine (${run.cores} cores) was shared with other work throughout (load average`,
     `${run.loadBefore} at the start, ${run.loadAfter} at the end), which shows in the latencies; the`,
@@ -158,8 +179,8 @@ function section(run, analysis, plotName) {
     '',
     'The series, every few minutes (memory in KiB, latency in ms):',
     '',
-    '| minute | resident | anonymous | descriptors | threads | children | zombies | p50 | p99 |',
-    '| --- | --- | --- | --- | --- | --- | --- | --- | --- |',
+    '| minute | resident | anonymous | heap in use | heap kept free | descriptors | threads | children | zombies | p50 | p99 |',
+    '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |',
     ...seriesRows(run),
   ];
   return lines.join('\n');
@@ -170,7 +191,9 @@ function writeSection(doc, text) {
   const old = fs.readFileSync(doc, 'utf8');
   const start = old.indexOf(SECTION);
   let next;
-  if (start >= 0) {
+  if (!old.trim()) {
+    next = `${text}\n`;
+  } else if (start >= 0) {
     const after = old.indexOf('\n## ', start + SECTION.length);
     next = old.slice(0, start) + text + (after >= 0 ? `\n${old.slice(after)}` : '\n');
   } else {

@@ -9,6 +9,7 @@
 #include "core/start_address.h"
 #include "http/server.h"
 #include "system/browser.h"
+#include "system/heap.h"
 
 namespace mirvane {
 namespace {
@@ -49,6 +50,9 @@ void watchWindow(Platform& platform, bool watched) {
     // no `ps` either, reaps here, or it would keep the `open` of its last window as a
     // zombie until the next window.
     if (!watched) platform.runner.reapEnded();
+    // Whatever a burst of connections freed since the last tick goes back to the
+    // system: between bursts the agent holds what it uses.
+    returnFreeMemory();
     bool present = !watched || windowOpen(platform, platform.places.profileDir);
     misses = present ? 0 : misses + 1;
     if (misses == kMissesToQuit) return;
@@ -67,6 +71,7 @@ void agentMode(Platform& platform, const std::string& site, const std::string& s
     openWindow(platform, start, profile);
     return;
   }
+  useOneArena();
   auto state = std::make_shared<AgentState>();
   state->presence.setDetectOn(loadPrefs(platform.places.dataDir).games);
   startTasks(platform, state, site, listenFd);

@@ -27,7 +27,7 @@ test('a minute of the soak mix leaves no descriptor, child or memory behind', { 
   const { samples, counts, failures } = await runMix({
     box, exe, agent, window, seconds: SECONDS, burstEvery: 20, gameEvery: 12,
   });
-  const after = await settledFigures(agent.pid, before.fds);
+  const after = await settledFigures(agent.pid, { fds: before.fds });
   t.diagnostic(`mix: ${JSON.stringify(counts)}`);
   t.diagnostic(`before: ${JSON.stringify(before)}; after: ${JSON.stringify(after)}`);
 

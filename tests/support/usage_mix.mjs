@@ -1,5 +1,5 @@
 // Weeks of a resident agent's life compressed into minutes: the mix that the soak
-// (bench/soak) runs for half an hour and the test command for one minute. The agent
+// (bench/soak) runs for an hour and a half and the test command for one minute. The agent
 // is installed and started as a user starts it (it opens a dedicated window and
 // watches it; no preferences, so detection is on) and meets, side by side:
 //  - the site's page polling "/game" on a kept-alive connection, with a CORS
@@ -71,14 +71,15 @@ const DROPS = [
 
 /**
  * Lays out an installed copy with a browser and the flaky ps in `box`, starts the agent
- * with a window that outlives `seconds`, and waits until it answers and its window
- * runs. Gives { agent, exe, window } (the window's process id).
+ * with a window that outlives `seconds` (and `env` added to its environment), and waits
+ * until it answers and its window runs. Gives { agent, exe, window } (the window's
+ * process id).
  */
-export async function startMixAgent(box, seconds) {
+export async function startMixAgent(box, seconds, env = {}) {
   await box.installBrowser();
   const { exe } = await box.layBundle({ at: path.join(box.applications, 'Mirvane.app'), site: `${SITE}\n` });
   await fsp.copyFile(FLAKY_PS, path.join(box.bin, 'ps'));
-  const agent = await box.start(exe, [], { env: { MIRVANE_STANDIN_LIFETIME: String(Math.ceil(seconds) + 600) } });
+  const agent = await box.start(exe, [], { env: { MIRVANE_STANDIN_LIFETIME: String(Math.ceil(seconds) + 600), ...env } });
   await waitFor(agentAnswers, { what: 'the agent to answer /game' });
   const [window] = await waitFor(() => browserWindows(box), { timeout: WINDOW_WITHIN_MS, what: 'the first window' });
   return { agent, exe, window };
@@ -95,9 +96,9 @@ function browserWindows(box) {
  * Runs the mix against the agent for `seconds`, with a burst every `burstEvery`
  * seconds (right after a sample) and a game starting or ending every `gameEvery`.
  * Gives { samples, counts, failures }: a sample every ten seconds from the start, the
- * last once the mix has stopped.
+ * last once the mix has stopped, each with what `figures` reads of the agent.
  */
-export async function runMix({ box, exe, agent, window, seconds, burstEvery, gameEvery }) {
+export async function runMix({ box, exe, agent, window, seconds, burstEvery, gameEvery, figures = processFigures }) {
   const mix = new Mix(box, exe, window, gameEvery);
   const samples = [];
   const started = Date.now();
@@ -106,7 +107,7 @@ export async function runMix({ box, exe, agent, window, seconds, burstEvery, gam
   for (let k = 0; ; k++) {
     await sleep(Math.max(0, started + k * SAMPLE_EVERY_MS - Date.now()));
     const t = (Date.now() - started) / 1000;
-    samples.push({ t, ...processFigures(agent.pid), ...mix.takeLatency() });
+    samples.push({ t, ...figures(agent.pid), ...mix.takeLatency() });
     if (t >= seconds) break;
     if (k % (burstEvery * 1000 / SAMPLE_EVERY_MS) === 1) {
       samples.at(-1).burst = true;
@@ -115,21 +116,21 @@ export async function runMix({ box, exe, agent, window, seconds, burstEvery, gam
   }
   await Promise.all(bursts);
   await mix.stop();
-  samples.push({ t: (Date.now() - started) / 1000, ...processFigures(agent.pid), ...mix.takeLatency(), stopped: true });
+  samples.push({ t: (Date.now() - started) / 1000, ...figures(agent.pid), ...mix.takeLatency(), stopped: true });
   return { samples, counts: mix.counts, failures: mix.failures };
 }
 
 /**
- * The agent's figures once no child of it runs or waits to be reaped and, when `fds`
- * is given, it holds at most that many descriptors (a `ps` run's output pipe comes
- * and goes with the run, so the count is read again until the condition holds). When
- * that does not come within the bound, the figures last read.
+ * The agent's figures (as `figures` reads them) once no child of it runs or waits to be
+ * reaped and, when `fds` is given, it holds at most that many descriptors (a `ps` run's
+ * output pipe comes and goes with the run, so the count is read again until the
+ * condition holds). When that does not come within the bound, the figures last read.
  */
-export async function settledFigures(pid, fds = Infinity) {
+export async function settledFigures(pid, { fds = Infinity, figures = processFigures } = {}) {
   let last;
   try {
     return await waitFor(() => {
-      last = processFigures(pid);
+      last = figures(pid);
       return last.children === 0 && last.zombies === 0 && last.fds <= fds && last;
     }, { timeout: SETTLE_WITHIN_MS, what: 'the agent to settle' });
   } catch {
