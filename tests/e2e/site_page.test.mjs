@@ -73,14 +73,15 @@ test('only the site\'s own pages read /game in a real browser', { timeout: 120_0
 
   await t.test('a page on a rebound host name is refused', async () => {
     const page = await browser.newPage();
-    const rebound = `http://${REBOUND}:${AGENT_PORT}/game`;
-    const response = await page.goto(rebound);
-    assert.equal(response.status(), 403);
-    assert.equal(await response.text(), '');
-    // Same-origin to the page, so its script could read any answer: it gets none.
-    const read = await page.evaluate((address) => fetch(address).then(async (res) => ({
+    // A document of the rebound name's origin on the agent port: here the agent's own
+    // 404, where an attacker's page loaded before the name was re-pointed would be.
+    const landing = await page.goto(`http://${REBOUND}:${AGENT_PORT}/`);
+    assert.equal(landing.status(), 404);
+    // Same-origin, so the page's script could read any answer and sends no Origin:
+    // only the Host names the page, and it gets nothing.
+    const read = await page.evaluate(() => fetch('/game', { cache: 'no-store' }).then(async (res) => ({
       status: res.status, body: await res.text(),
-    })), rebound);
+    })));
     assert.deepEqual(read, { status: 403, body: '' });
   });
 });
