@@ -16,10 +16,10 @@ namespace mirvane {
 // The agent's port in the shipped binary.
 inline constexpr unsigned short kAgentPort = 47219;
 
-// The three routes; siteOrigin is the one origin whose pages may read "/game" (see
-// siteOrigin(); "" lets none), port the one the agent listens on. The router serves
-// on its server's one io thread: "/game" keeps the document it last built without a
-// lock.
+// The three routes; siteOrigin is the one origin whose pages may read "/game", in the
+// form core/site_origin.h gives ("" lets no page read it), port the one the agent
+// listens on. The router serves on its server's one io thread: "/game" keeps the
+// document it last built without a lock.
 http::Router agentRouter(AgentState& state, std::string siteOrigin, unsigned short port);
 
 // Serves the agent routes on an already listening socket until serving fails.
