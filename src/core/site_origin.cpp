@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 
 #include "text/ascii.h"
 #include "text/hex.h"
@@ -43,6 +44,13 @@ std::string ipv6Text(const boost::urls::ipv6_address::bytes_type& bytes) {
   return text;
 }
 
+// The URL Standard's forbidden domain code points are the rest of ASCII.
+bool allowedInDomain(char c) {
+  static constexpr std::string_view kForbidden = " #%/:<>?@[\\]^|";
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0x20 && byte < 0x7F && kForbidden.find(c) == std::string_view::npos;
+}
+
 std::string originHost(const boost::urls::authority_view& authority) {
   switch (authority.host_type()) {
     case boost::urls::host_type::ipv4:
@@ -50,10 +58,10 @@ std::string originHost(const boost::urls::authority_view& authority) {
     case boost::urls::host_type::ipv6:
       return "[" + ipv6Text(authority.host_ipv6_address().to_bytes()) + "]";
     case boost::urls::host_type::name: {
-      // Escapes of ASCII characters are undone, as a browser's address parser does.
+      // Escapes are undone, as a browser's address parser does; a name that is not
+      // plain ASCII then, or holds a character no domain may hold, is one no page has.
       const std::string name = authority.host_name();
-      const bool ascii = std::none_of(name.begin(), name.end(), [](char c) { return c & 0x80; });
-      return ascii ? asciiLower(name) : "";
+      return std::all_of(name.begin(), name.end(), allowedInDomain) ? asciiLower(name) : "";
     }
     default:  // IPvFuture: no browser opens such an address
       return "";

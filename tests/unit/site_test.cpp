@@ -116,6 +116,11 @@ TEST(SiteOrigin, IsTheOriginABrowserWrites) {
       // (here https://xn--bcher-kva.example), which is not derived: no origin at all.
       {"https://b%C3%BCcher.example", ""},
       {"https://%C3%A9xample.com", ""},
+      // An escaped character that no domain may hold leaves an address no browser opens.
+      {"https://a%2Fb/x", ""},
+      {"https://mirvane.example%40evil.test", ""},
+      {"https://a%25b", ""},
+      {"https://a%20b", ""},
   };
   for (const auto& c : cases) {
     const std::string site = cleanSite(c.site);
