@@ -5,17 +5,19 @@ import socket
 import subprocess
 import time
 
-from boxes import as_user
+from boxes import SITE, as_user
 from probes import http_status, wait_until
 
 NGINX_PORT = 8089
 GAME_BODY = '{"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"}\n'
-# The same four headers the agent sets on "/game", so both answers carry the same bytes.
+# The same headers the agent sets on "/game" for its site, so both answers carry the
+# same bytes.
 CORS = [
-    ('Access-Control-Allow-Origin', '*'),
+    ('Access-Control-Allow-Origin', SITE),
     ('Access-Control-Allow-Private-Network', 'true'),
     ('Access-Control-Allow-Methods', 'GET, OPTIONS'),
     ('Cache-Control', 'no-store'),
+    ('Vary', 'Origin'),
 ]
 
 NGINX_CONF = """\

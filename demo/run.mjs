@@ -7,40 +7,18 @@
 // With a display, the wizard and the site open in chromium app windows and the demo
 // runs until Ctrl-C. Without one, a headless chromium clicks through the wizard and
 // reads the site's page, and the demo reports each step and ends.
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
-import fsp from 'node:fs/promises';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import {
-  Run, Sandbox, agentAnswers, appAddress, request, sleep, waitFor, windowAddress,
+  Sandbox, agentAnswers, appAddress, openSitePage, request, startDemoSite, waitFor, windowAddress,
 } from '../tests/support/harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 const GAME = 'terraria';
 
 function say(text) {
   console.log(`demo: ${text}`);
-}
-
-async function startSite() {
-  const server = spawn(process.execPath, [path.join(here, 'site-server.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const [address] = await once(readline.createInterface({ input: server.stdout }), 'line');
-  return { server, address };
-}
-
-// A process whose name the detector knows, standing in for a game the user plays.
-async function startGame(box) {
-  const exe = path.join(box.root, 'games', GAME);
-  await fsp.mkdir(path.dirname(exe), { recursive: true });
-  await fsp.copyFile('/bin/sleep', exe);
-  await fsp.chmod(exe, 0o755);
-  const child = spawn(exe, ['3600'], { cwd: box.root, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
-  box.runs.push(new Run(child, GAME));
 }
 
 // What a chromium window started by the stand-ins needs to reach the display.
@@ -88,7 +66,7 @@ async function walkWizard(browser, address) {
 
 async function showSitePage(browser, address) {
   const page = await browser.newPage();
-  await page.goto(address);
+  await openSitePage(page, address);
   const text = await waitFor(async () => {
     const game = await page.locator('#game').textContent();
     return game === GAME && game;
@@ -98,7 +76,7 @@ async function showSitePage(browser, address) {
 
 async function main() {
   if (await agentAnswers()) throw new Error('an agent already answers on 127.0.0.1:47219; end it first');
-  const { server, address: site } = await startSite();
+  const { server, address: site } = await startDemoSite();
   const box = await Sandbox.create();
   const finish = async () => {
     await box.cleanup();
@@ -109,14 +87,14 @@ async function main() {
     say(`the demo site runs at ${site}; a temporary home is at ${box.home}`);
     await box.installBrowser('Google Chrome');
     const { exe } = await box.layBundle({ site: `${site}\n` });
-    await startGame(box);
+    await box.startGame(GAME);
     say(`starting ${path.relative(box.root, exe)}, as a user would after a download`);
     await box.start(exe, [], { env: display ? displayEnv() : {} });
     const wizard = await windowWith(box, 'http://127.0.0.1:');
     say(`the setup wizard is at ${wizard}`);
 
     if (display) {
-      say('it is open in a chromium window: click Install; the site opens when it is done. Ctrl-C ends the demo.');
+      say('it is open in a chromium window: click Install; the site opens when it is done (click "Show what I play" there). Ctrl-C ends the demo.');
       await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the installed copy to answer' });
       say(`the installed copy is the resident agent; it reports the game "${await currentGame()}"`);
       await new Promise(() => {});

@@ -1,6 +1,7 @@
 // Raw bytes as one connection to the agent's routes. The routes are made for port
 // 47219 while serving an ephemeral one, so that inputs naming the agent's usual Host
-// reach "/open" and "/quit" past their checks.
+// reach "/open" and "/quit" past their checks, and inputs with the site's Origin reach
+// "/game" past its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ unsigned short startAgent() {
   int fd = mirvane::http::listenLoopback(0);
   if (fd < 0) std::abort();
   std::thread([fd] {
-    mirvane::http::serve(fd, mirvane::agentRouter(state, mirvane::kAgentPort),
+    mirvane::http::serve(fd, mirvane::agentRouter(state, "https://mirvane.example", mirvane::kAgentPort),
                          {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
   }).detach();
   return mirvane::http::boundPort(fd);

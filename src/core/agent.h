@@ -16,30 +16,14 @@ namespace mirvane {
 // The agent's port in the shipped binary.
 inline constexpr unsigned short kAgentPort = 47219;
 
-// Lets any web page read the answer, also from a private-network address, never
-// from a cache.
-void cors(http::Response& response);
-
-// The "/game" document: one compact JSON line and a line feed; with detection off
-// the key is "" and since is 0, whatever the detector last stored.
-std::string gameDocument(const PresenceSnapshot& presence);
-
-// Whether the Host header names the agent listening on port itself. A web page whose
-// own host name was made to resolve to 127.0.0.1 (DNS rebinding) reaches the agent
-// same-origin and may send any header without a preflight, but the browser still
-// sends the page's host name here.
-bool namesAgent(std::string_view host, unsigned short port);
-
-// The test that "/open" and "/quit" apply: a loopback peer, the first "X-Mirvane"
-// value exactly "1", and a Host header that names the agent on port.
-bool fromOwnInstance(const http::Request& request, unsigned short port);
-
-// The three routes; port is the one the agent listens on. The router serves on its
-// server's one io thread: "/game" keeps the document it last built without a lock.
-http::Router agentRouter(AgentState& state, unsigned short port);
+// The three routes; siteOrigin is the one origin whose pages may read "/game", in the
+// form core/site_origin.h gives ("" lets no page read it), port the one the agent
+// listens on. The router serves on its server's one io thread: "/game" keeps the
+// document it last built without a lock.
+http::Router agentRouter(AgentState& state, std::string siteOrigin, unsigned short port);
 
 // Serves the agent routes on an already listening socket until serving fails.
-void serveAgent(int listenFd, AgentState& state, const Timings& timings);
+void serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings);
 
 // Asks the agent on 127.0.0.1:port to act on path ("/open" or "/quit"): true exactly
 // when it answered 200 within the time-out.

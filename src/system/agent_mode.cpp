@@ -6,6 +6,7 @@
 #include "core/agent.h"
 #include "core/detect.h"
 #include "core/prefs.h"
+#include "core/site_origin.h"
 #include "core/start_address.h"
 #include "http/server.h"
 #include "system/browser.h"
@@ -20,7 +21,9 @@ constexpr int kMissesToQuit = 7;
 // last of them has gone, which in the shipped binary is never.
 void startTasks(Platform& platform, const std::shared_ptr<AgentState>& state, const std::string& site,
                 int listenFd) {
-  std::thread([state, &platform, listenFd] { serveAgent(listenFd, *state, platform.timings); }).detach();
+  std::thread([state, &platform, listenFd, origin = siteOrigin(site)] {
+    serveAgent(listenFd, *state, origin, platform.timings);
+  }).detach();
   std::thread([state, &platform] { detectLoop(state->presence, platform); }).detach();
   std::thread([state, &platform, site] { openConsumer(platform, *state, site); }).detach();
   std::thread([state, &platform] { quitConsumer(platform, *state); }).detach();

@@ -14,10 +14,11 @@ import { childrenOf } from '../support/process_probe.mjs';
 
 const GAMES_OFF = '{"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"}\n';
 const CORS = {
-  'access-control-allow-origin': '*',
+  'access-control-allow-origin': SITE,
   'access-control-allow-private-network': 'true',
   'access-control-allow-methods': 'GET, OPTIONS',
   'cache-control': 'no-store',
+  vary: 'Origin',
 };
 
 // A sandbox with a browser and an installed copy of the program.
@@ -192,18 +193,14 @@ test('/game reports no game when the stored preferences turn detection off', { t
   }
 });
 
-test('/game can be read from another origin', { timeout: 60_000 }, async (t) => {
+test('/game can be read from the site\'s origin and from no other', { timeout: 60_000 }, async (t) => {
   const { box, exe } = await installedBox(t);
   await startAgent(box, exe);
-  const origin = { Origin: 'https://mirvane.example' };
+  const origin = { Origin: SITE };
+  const preflightHeaders = { 'Access-Control-Request-Method': 'GET', 'Access-Control-Request-Private-Network': 'true' };
 
   const answer = await request({ path: '/game', headers: origin });
-  const preflight = await request({
-    path: '/game',
-    method: 'OPTIONS',
-    headers: { ...origin, 'Access-Control-Request-Method': 'GET', 'Access-Control-Request-Private-Network': 'true' },
-  });
-
+  const preflight = await request({ path: '/game', method: 'OPTIONS', headers: { ...origin, ...preflightHeaders } });
   assert.equal(answer.status, 200);
   assert.deepEqual(pickCors(answer.headers), CORS);
   assert.match(answer.body.toString(), /^\{"app":"mirvane-desktop","key":"[^"]*","since":\d+,"v":"7\.7\.0"\}\n$/);
@@ -211,4 +208,20 @@ test('/game can be read from another origin', { timeout: 60_000 }, async (t) => 
   assert.deepEqual(pickCors(preflight.headers), CORS);
   assert.equal(preflight.headers['content-type'], undefined);
   assert.equal(preflight.body.length, 0);
+
+  const refused = [
+    { Origin: 'https://evil.example' },
+    { Origin: `${SITE}.evil.test` },
+    { Origin: 'null' },
+    { Host: 'rebound.example:47219' },
+  ];
+  for (const headers of refused) {
+    for (const method of ['GET', 'OPTIONS']) {
+      const foreign = await request({ path: '/game', method, headers: { ...headers, ...preflightHeaders } });
+      const what = `${method} ${JSON.stringify(headers)}`;
+      assert.equal(foreign.status, 403, what);
+      assert.equal(foreign.body.length, 0, what);
+      assert.deepEqual(Object.keys(foreign.headers).filter((name) => name.startsWith('access-control-')), [], what);
+    }
+  }
 });

@@ -1,7 +1,8 @@
 // The real agent on 127.0.0.1:47219 against clients that hold connections, send
 // what no browser sends, or vanish, and against requests that try to open a window or
-// end the agent from elsewhere: "/game" keeps answering, memory stays bounded, and
-// nothing but the program's own instances moves the agent.
+// end the agent from elsewhere: "/game" keeps answering, memory stays bounded,
+// nothing but the program's own instances moves the agent, and a foreign Host or
+// Origin reads nothing.
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import path from 'node:path';
@@ -98,10 +99,12 @@ test('malformed, oversized, pipelined and half-closed requests are answered or d
       { name: 'negative length', bytes: 'POST /game HTTP/1.1\r\nContent-Length: -1\r\n\r\n', want: [400] },
       { name: 'two lengths', bytes: 'POST /game HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab', want: [400] },
       { name: 'bad chunk size', bytes: 'POST /game HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n', want: [400] },
-      { name: '1 MiB body', bytes: `POST /game HTTP/1.1\r\nContent-Length: ${1 << 20}\r\n\r\n${'b'.repeat(1 << 20)}`,
+      { name: '1 MiB body',
+        bytes: `POST /game HTTP/1.1\r\nHost: 127.0.0.1:47219\r\nContent-Length: ${1 << 20}\r\n\r\n${'b'.repeat(1 << 20)}`,
         want: [200] },
       { name: 'pipelined with HEAD and an unknown path',
-        bytes: `${game}HEAD /game HTTP/1.1\r\n\r\nGET /nowhere HTTP/1.1\r\n\r\n${game}`, want: [200, 200, 404, 200] },
+        bytes: `${game}HEAD /game HTTP/1.1\r\nHost: 127.0.0.1:47219\r\n\r\nGET /nowhere HTTP/1.1\r\n\r\n${game}`,
+        want: [200, 200, 404, 200] },
       { name: 'pipelined in pieces', bytes: [game.slice(0, 7), game.slice(7) + game.slice(0, 30), game.slice(30)],
         want: [200, 200] },
       { name: 'half-closed after a complete request', bytes: game, want: [200] },
@@ -140,7 +143,7 @@ test('clients that vanish mid-response cost nothing', { timeout: 60_000 }, async
   assert.ok(agent.running);
 });
 
-test('/open and /quit from anything but an own instance open nothing and end nothing',
+test('requests from anything but an own instance read, open and end nothing',
   { timeout: 60_000 }, async (t) => {
     const { box, agent } = await startAgent(t);
     const own = { 'X-Mirvane': '1' };
@@ -154,10 +157,12 @@ test('/open and /quit from anything but an own instance open nothing and end not
       { name: 'cross-origin post with a wrong header value', method: 'POST',
         headers: { Origin: 'https://evil.example', 'X-Mirvane': 'true' }, body: '' },
     ];
-    for (const pathName of ['/open', '/quit']) {
+    // A foreign Host or Origin reads nothing from "/game" either.
+    for (const pathName of ['/game', '/open', '/quit']) {
       for (const { name, method = 'GET', headers, body } of attempts) {
         const answer = await request({ path: pathName, method, headers, body });
         assert.equal(answer.status, 403, `${pathName}: ${name}`);
+        assert.equal(answer.body.length, 0, `${pathName}: ${name}`);
       }
       // HTTP/1.0 lets a client leave the Host header out.
       const bare = await exchange(AGENT_PORT, `GET ${pathName} HTTP/1.0\r\nX-Mirvane: 1\r\n\r\n`);

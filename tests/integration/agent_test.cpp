@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
+#include "core/site.h"
+#include "core/site_origin.h"
 #include "support/loopback.h"
 
 namespace mirvane {
@@ -18,10 +21,8 @@ using HeaderSet = std::set<std::pair<std::string, std::string>>;
 
 const std::string kOffDocument = R"({"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"})"
                                  "\n";
-const HeaderSet kCors = {{"access-control-allow-origin", "*"},
-                         {"access-control-allow-private-network", "true"},
-                         {"access-control-allow-methods", "GET, OPTIONS"},
-                         {"cache-control", "no-store"}};
+const std::string kSiteOrigin = "https://mirvane.example";
+const HeaderSet kRefused = {{"content-length", "0"}};
 
 HeaderSet headerSet(const WireReply& reply) { return {reply.headers.begin(), reply.headers.end()}; }
 
@@ -29,6 +30,19 @@ HeaderSet with(HeaderSet set, HeaderSet more) {
   set.insert(more.begin(), more.end());
   return set;
 }
+
+// The headers that let a page of the site read "/game"; without a site origin no page
+// may read it, and the answer names none.
+HeaderSet corsFor(const std::string& origin) {
+  HeaderSet cors = {{"access-control-allow-private-network", "true"},
+                    {"access-control-allow-methods", "GET, OPTIONS"},
+                    {"cache-control", "no-store"},
+                    {"vary", "Origin"}};
+  if (!origin.empty()) cors.insert({"access-control-allow-origin", origin});
+  return cors;
+}
+
+const HeaderSet kCors = corsFor(kSiteOrigin);
 
 class Agent : public ::testing::Test {
  protected:
@@ -53,7 +67,7 @@ class Agent : public ::testing::Test {
 
   Timings timings = shortTimings();
   AgentState state;
-  RunningServer server{[this](int fd) { serveAgent(fd, state, timings); }};
+  RunningServer server{[this](int fd) { serveAgent(fd, state, kSiteOrigin, timings); }};
 };
 
 TEST_F(Agent, GameAnswersEveryMethodButOptionsWithTheDocument) {
@@ -67,7 +81,7 @@ TEST_F(Agent, GameAnswersEveryMethodButOptionsWithTheDocument) {
 }
 
 TEST_F(Agent, GamePreflightGets204WithCorsOnly) {
-  WireReply reply = send("OPTIONS", "/game", "Origin: https://site.example\r\nAccess-Control-Request-Method: GET\r\n");
+  WireReply reply = send("OPTIONS", "/game", "Origin: https://mirvane.example\r\nAccess-Control-Request-Method: GET\r\n");
   EXPECT_EQ(reply.status, 204u);
   EXPECT_EQ(headerSet(reply), kCors);
   EXPECT_EQ(reply.body, "");
@@ -87,12 +101,99 @@ TEST_F(Agent, GameReportsThePresenceOnlyWhileDetectionIsOn) {
   EXPECT_EQ(off.body.size(), 57u);
 }
 
-TEST_F(Agent, GameNeedsNeitherTheHeaderNorTheAgentsHost) {
-  WireReply reply = testing::exchange(server.port(), "GET /game HTTP/1.1\r\nHost: rebound.example:80\r\n\r\n");
-  EXPECT_EQ(reply.status, 200u);
+TEST_F(Agent, GameNeedsNeitherTheHeaderNorALoopbackPeer) {
   RawConnection foreign(server.port(), "127.0.0.2");
   foreign.send(request("GET", "/game", ""));
   EXPECT_EQ(foreign.read().status, 200u);
+}
+
+// Each site address against the Origin headers that a page of the site, a page of
+// another site and no browser at all would send: only the site's own origin, or no
+// Origin, reads "/game", with the preflight decided the same way.
+TEST(AgentOrigin, GameAnswersOnlyTheSitesOrigin) {
+  struct Case { const char* origins; bool read; };
+  struct Site { const char* address; std::vector<Case> cases; } sites[] = {
+      {"https://mirvane.example",
+       {
+           {"", true},
+           {"Origin: https://mirvane.example\r\n", true},
+           {"origin: https://mirvane.example\r\n", true},
+           {"Origin: https://mirvane.example:443\r\n", false},
+           {"Origin: https://mirvane.example:8443\r\n", false},
+           {"Origin: http://mirvane.example\r\n", false},
+           {"Origin: https://www.mirvane.example\r\n", false},
+           {"Origin: https://mirvane.example.evil.test\r\n", false},
+           {"Origin: https://mirvane.exampl\r\n", false},
+           {"Origin: https://mirvane.example/\r\n", false},
+           {"Origin: HTTPS://MIRVANE.EXAMPLE\r\n", false},
+           {"Origin: null\r\n", false},
+           {"Origin:\r\n", false},
+           {"Origin: https://mirvane.example\r\nOrigin: https://mirvane.example\r\n", false},
+           {"Origin: https://mirvane.example\r\nOrigin: null\r\n", false},
+           {"Origin: null\r\nOrigin: https://mirvane.example\r\n", false},
+       }},
+      // Written with an upper-case host and the default port, the site still has the
+      // origin a browser writes.
+      {"https://Mirvane.EXAMPLE:443/app",
+       {
+           {"", true},
+           {"Origin: https://mirvane.example\r\n", true},
+           {"Origin: https://Mirvane.EXAMPLE:443\r\n", false},
+       }},
+      {"http://127.0.0.1:8080",
+       {
+           {"Origin: http://127.0.0.1:8080\r\n", true},
+           {"Origin: http://127.0.0.1\r\n", false},
+           {"Origin: http://127.0.0.1:47219\r\n", false},
+           {"Origin: http://localhost:8080\r\n", false},
+           {"Origin: https://127.0.0.1:8080\r\n", false},
+       }},
+      {"http://[::1]:8080",
+       {
+           {"Origin: http://[::1]:8080\r\n", true},
+           {"Origin: http://::1:8080\r\n", false},
+       }},
+      // A host that is not plain ASCII: its browser form is not derived, so no page
+      // reads "/game", not even the one on the host's A-label.
+      {"https://b%C3%BCcher.example",
+       {
+           {"", true},
+           {"Origin: https://xn--bcher-kva.example\r\n", false},
+           {"Origin: https://b\xC3\xBC" "cher.example\r\n", false},
+           {"Origin: https://b%C3%BC" "cher.example\r\n", false},
+           {"Origin: null\r\n", false},
+           {"Origin:\r\n", false},
+       }},
+  };
+  Timings timings;
+  timings.agentReadTimeout = timings.agentWriteTimeout = 2s;
+  for (const Site& site : sites) {
+    AgentState state;
+    const std::string origin = siteOrigin(cleanSite(site.address));
+    RunningServer server{[&](int fd) { serveAgent(fd, state, origin, timings); }};
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    for (const Case& c : site.cases) {
+      for (const char* method : {"GET", "OPTIONS"}) {
+        const std::string label = std::string(site.address) + " " + method + " [" + c.origins + "]";
+        WireReply reply = testing::exchange(
+            server.port(), std::string(method) + " /game HTTP/1.1\r\n" + host + c.origins + "\r\n");
+        if (!c.read) {
+          EXPECT_EQ(reply.status, 403u) << label;
+          EXPECT_EQ(headerSet(reply), kRefused) << label;
+          EXPECT_EQ(reply.body, "") << label;
+        } else if (std::string_view(method) == "OPTIONS") {
+          EXPECT_EQ(reply.status, 204u) << label;
+          EXPECT_EQ(headerSet(reply), corsFor(origin)) << label;
+        } else {
+          EXPECT_EQ(reply.status, 200u) << label;
+          EXPECT_EQ(headerSet(reply),
+                    with(corsFor(origin), {{"content-type", "application/json"}, {"content-length", "57"}}))
+              << label;
+          EXPECT_EQ(reply.body, kOffDocument) << label;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Agent, OtherPathsGetTheStandard404) {
@@ -154,8 +255,9 @@ TEST_F(Agent, FullQueuesDropNewItemsButStillAnswerOk) {
   EXPECT_EQ(state.quitReq.size(), 1u);
 }
 
-// A page whose host name was made to resolve to 127.0.0.1 sends its own name.
-TEST_F(Agent, OpenAndQuitRefuseAHostOtherThanTheAgent) {
+// A page whose host name was made to resolve to 127.0.0.1 sends its own name: it
+// reads nothing and moves nothing, whatever its Origin.
+TEST_F(Agent, EveryRouteRefusesAHostOtherThanTheAgent) {
   const std::string port = std::to_string(server.port());
   struct Case { std::string host; bool accepted; } cases[] = {
       {"127.0.0.1:" + port, true},
@@ -169,14 +271,26 @@ TEST_F(Agent, OpenAndQuitRefuseAHostOtherThanTheAgent) {
       {"", false},
   };
   for (const auto& c : cases) {
-    for (const char* path : {"/open", "/quit"}) {
-      std::string raw = "GET " + std::string(path) + " HTTP/1.1\r\nHost: " + c.host + "\r\nX-Mirvane: 1\r\n\r\n";
-      EXPECT_EQ(testing::exchange(server.port(), raw).status, c.accepted ? 200u : 403u) << path << " " << c.host;
+    for (const char* path : {"/game", "/open", "/quit"}) {
+      for (const char* origin : {"", "Origin: https://mirvane.example\r\n"}) {
+        std::string raw = "GET " + std::string(path) + " HTTP/1.1\r\nHost: " + c.host + "\r\nX-Mirvane: 1\r\n" +
+                          origin + "\r\n";
+        WireReply reply = testing::exchange(server.port(), raw);
+        EXPECT_EQ(reply.status, c.accepted ? 200u : 403u) << path << " " << c.host << " " << origin;
+        if (!c.accepted) {
+          EXPECT_EQ(headerSet(reply), kRefused) << path << " " << c.host;
+        }
+      }
     }
-    EXPECT_EQ(namesAgent(c.host, server.port()), c.accepted) << c.host;
+    while (state.openReq.size() > 0) state.openReq.pop();
   }
   // HTTP/1.0 may leave the Host header out altogether.
-  EXPECT_EQ(testing::exchange(server.port(), "GET /open HTTP/1.0\r\nX-Mirvane: 1\r\n\r\n").status, 403u);
+  for (const char* path : {"/game", "/open", "/quit"}) {
+    std::string raw = "GET " + std::string(path) + " HTTP/1.0\r\nX-Mirvane: 1\r\n\r\n";
+    EXPECT_EQ(testing::exchange(server.port(), raw).status, 403u) << path;
+  }
+  EXPECT_EQ(testing::exchange(server.port(), "OPTIONS /game HTTP/1.1\r\nHost: rebound.example:80\r\n\r\n").status,
+            403u);
 }
 
 TEST_F(Agent, OpenAndQuitRefuseAPeerThatIsNotExactlyLoopback) {
@@ -200,7 +314,7 @@ TEST(AgentPeer, LoopbackPeerIsExactlyTheTwoLoopbackAddresses) {
 
 TEST(AgentQuit, QuitItemIsQueuedOnlyAfterTheAnswer) {
   AgentState state;
-  http::Router router = agentRouter(state, 47219);
+  http::Router router = agentRouter(state, kSiteOrigin, 47219);
   http::Request request;
   request.method = "GET";
   request.path = "/quit";

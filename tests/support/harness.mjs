@@ -14,6 +14,7 @@ import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
@@ -102,6 +103,28 @@ export function request({
     });
     req.end(body);
   });
+}
+
+/**
+ * Starts the demo stand-in for the site (demo/site-server.mjs) on a free loopback port.
+ * Gives { server, address }; the caller ends the server.
+ */
+export async function startDemoSite() {
+  const script = path.join(repoRoot, 'demo', 'site-server.mjs');
+  const server = spawn(process.execPath, [script, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const [address] = await once(readline.createInterface({ input: server.stdout }), 'line');
+  return { server, address };
+}
+
+/**
+ * Opens the site's app page in a browser page and lets it read the companion: the page
+ * asks for a click before its first read while the browser's loopback permission is
+ * undecided, as a user would give it.
+ */
+export async function openSitePage(page, address) {
+  await page.goto(address);
+  const state = await page.locator('body[data-state]').getAttribute('data-state');
+  if (state === 'asking') await page.click('#show');
 }
 
 /** Whether a resident agent answers `/game` on the agent port. */
@@ -338,6 +361,19 @@ export class Sandbox {
     const run = new Run(child, `${path.basename(exe)} ${args.join(' ')}`.trim());
     this.runs.push(run);
     return run;
+  }
+
+  /**
+   * Starts a process named `name` in the sandbox, standing in for a game that the
+   * detector knows; it ends with the sandbox.
+   */
+  async startGame(name) {
+    const exe = path.join(this.root, 'games', name);
+    await fsp.mkdir(path.dirname(exe), { recursive: true });
+    await fsp.copyFile('/bin/sleep', exe);
+    await fsp.chmod(exe, 0o755);
+    const child = spawn(exe, ['3600'], { cwd: this.root, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.runs.push(new Run(child, name));
   }
 
   /** The stand-ins' calls so far, each an argument vector with the program's name first. */

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/files.h"
+#include "core/site_origin.h"
 #include "support/temp_dir.h"
 
 namespace mirvane {
@@ -82,6 +83,50 @@ TEST(CleanSite, Rejects) {
       "http://a@b@host/", "http://[::1/", "http://::1/", "http://[::1%25lo]/", "http://h_\"/",
   };
   for (const auto& c : cases) EXPECT_EQ(cleanSite(c), "") << c;
+}
+
+// What a browser writes in the Origin header of a page of the site; the expected
+// values are those of the URL Standard's origin serialization (new URL(x).origin).
+TEST(SiteOrigin, IsTheOriginABrowserWrites) {
+  struct Case { std::string site; std::string origin; } cases[] = {
+      {"https://mirvane.example", "https://mirvane.example"},
+      {"https://Mirvane.EXAMPLE:443/app/", "https://mirvane.example"},
+      {"http://mirvane.example:80/x", "http://mirvane.example"},
+      {"http://mirvane.example:443", "http://mirvane.example:443"},
+      {"https://mirvane.example:80", "https://mirvane.example:80"},
+      {"http://example.com:0080", "http://example.com"},
+      {"http://example.com:08080", "http://example.com:8080"},
+      {"http://example.com:/x", "http://example.com"},
+      {"http://127.0.0.1:3000/app/", "http://127.0.0.1:3000"},
+      {"https://example.com./", "https://example.com."},
+      {"https://xn--bcher-kva.example", "https://xn--bcher-kva.example"},
+      // Escapes of ASCII characters in the host are undone.
+      {"http://ex%41mple.com", "http://example.com"},
+      // IPv6 literals keep their brackets and take their shortest form.
+      {"http://[::1]:8080/app/", "http://[::1]:8080"},
+      {"http://[2001:DB8::1]/x", "http://[2001:db8::1]"},
+      {"http://[0:0:0:0:0:0:0:1]", "http://[::1]"},
+      {"http://[::]:80", "http://[::]"},
+      {"http://[1:0:0:2:0:0:0:3]", "http://[1:0:0:2::3]"},
+      {"http://[1:0:0:2:0:0:3:4]", "http://[1::2:0:0:3:4]"},
+      {"http://[0:0:1:0:0:0:0:0]", "http://[0:0:1::]"},
+      {"http://[1:0:2:3:4:5:6:7]", "http://[1:0:2:3:4:5:6:7]"},
+      {"http://[::ffff:10.0.0.1]", "http://[::ffff:a00:1]"},
+      // A host that is not plain ASCII reaches the Origin header as an IDNA A-label
+      // (here https://xn--bcher-kva.example), which is not derived: no origin at all.
+      {"https://b%C3%BCcher.example", ""},
+      {"https://%C3%A9xample.com", ""},
+      // An escaped character that no domain may hold leaves an address no browser opens.
+      {"https://a%2Fb/x", ""},
+      {"https://mirvane.example%40evil.test", ""},
+      {"https://a%25b", ""},
+      {"https://a%20b", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string site = cleanSite(c.site);
+    ASSERT_FALSE(site.empty()) << c.site;
+    EXPECT_EQ(siteOrigin(site), c.origin) << c.site;
+  }
 }
 
 class SiteFile : public ::testing::Test {
