@@ -3,6 +3,7 @@
 // there, and the choices the installation has stored. Read by the wizard to tell the
 // page about an earlier installation, and by the removal to know what to remove.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/options.h"

@@ -37,23 +37,16 @@ bool holdsRunning(const std::string& path, const std::string& running) {
   return inner == outer || inner.starts_with(outer + "/");
 }
 
-bool portFree(unsigned short port) {
-  const int fd = http::listenLoopback(port);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 // An agent that answers the quit request ends at once; its port tells when it has.
 // Something else on the port that does not answer is none of the removal's business.
 Failure closeAgent(Platform& platform) {
   const Timings& timings = platform.timings;
   if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
   for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
-    if (portFree(platform.agentPort)) return std::nullopt;
+    if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
     platform.clock.sleep(timings.quitPoll);
   }
-  if (portFree(platform.agentPort)) return std::nullopt;
+  if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
   return "the running Mirvane did not quit";
 }
 
