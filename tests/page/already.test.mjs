@@ -152,11 +152,21 @@ test('the uninstall view, Cancel back, the removal steps, the last view without 
   browser.assertClean(origin);
 });
 
-test('a failed removal shows its step and reason; Try again returns to the uninstall view', async (t) => {
+test('Try again leads back to where the failed action began: the update or the removal', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t, { prepareHome: installed() });
   const setStatus = await steerStatus(context);
   const page = await browser.open(wizard.address);
   const en = await textsOf(page, 'en');
+  await page.click('[data-o="autostart"]');
+  setStatus({ step: 's_copy', pct: 20, error: 'e_copy|' });
+  await page.click('#go');
+  await page.locator('#re').waitFor();
+  assert.equal(await page.textContent('.end .txt'), en.e_copy);
+  setStatus({});
+  await page.click('#re');
+  assert.equal(await page.textContent('.head'), en.already);
+  assert.deepEqual(await on(page), { autostart: true, games: true, launch: true });
+
   await page.click('#un');
   await page.click('[data-o="keep"]');
   setStatus({ step: 'u_files', pct: 70, error: 'u_files|/Applications/Mirvane.app: Permission denied' });
