@@ -20,17 +20,6 @@ bool inside(const std::string& path, const std::string& folder) {
   return !folder.empty() && path.starts_with(folder + "/");
 }
 
-}  // namespace
-
-bool wantsWizard(const Places& places, const Args& args) {
-  if (hasArg(args, "--no-install")) return false;
-  std::string bundle = bundlePath(places.executable);
-  if (bundle.empty()) return false;
-  return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
-}
-
-namespace {
-
 std::string_view modeName(WizardStart start) { return start == WizardStart::uninstall ? "uninstall" : "install"; }
 
 boost::json::object optionsObject(const Options& opts) {
@@ -40,6 +29,13 @@ boost::json::object optionsObject(const Options& opts) {
 }
 
 }  // namespace
+
+bool wantsWizard(const Places& places, const Args& args) {
+  if (hasArg(args, "--no-install")) return false;
+  std::string bundle = bundlePath(places.executable);
+  if (bundle.empty()) return false;
+  return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
+}
 
 Wizard::Wizard(Platform& platform, std::string site, WizardStart start)
     : platform_(platform), site_(std::move(site)), start_(start), lastSeen_(platform.clock.steadySeconds()) {}
