@@ -1,5 +1,6 @@
-// The setup wizard page: reads the info document, shows the options, runs the
-// installation while following its progress, and reports the outcome.
+// The setup wizard page: reads the info document, shows the options (or, where a
+// copy is installed already, its update, opening and removal), runs the installation
+// or the removal while following its progress, and reports the outcome.
 // Every text reaches the document through textContent, never as markup.
 (() => {
   'use strict';
@@ -11,7 +12,9 @@
   const DONE_DELAY_MS = 450;
   const RTL = new Set(['ar', 'fa', 'ur']);
   const SWITCHES = [['autostart', 'o_auto'], ['games', 'o_games'], ['launch', 'o_launch']];
-  const STEPS = ['s_prep', 's_copy', 's_cfg', 's_reg'];
+  const STEPS = { install: ['s_prep', 's_copy', 's_cfg', 's_reg'], uninstall: ['u_close', 'u_reg', 'u_files'] };
+  // The status line of a progress view until its first step is reported.
+  const STARTING = { install: 'installing', uninstall: 'u_close' };
   const CONFETTI_COLOURS = ['#ffffff', '#d4d4da', '#8e8e98', '#f4f4f5'];
   const CONFETTI_FRAMES = 110;
 
@@ -23,6 +26,7 @@
       'M8 9.8v3.4M6.3 11.5h3.4', 'M15.5 10.6h.01M17.6 12.4h.01',
     ],
     launch: ['M5 12h14', 'M13 6l6 6-6 6'],
+    keep: ['M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z', 'M9 13.2l2.2 2.2L15.5 11'],
     voice: ['M12 3a3 3 0 0 1 3 3v5a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3z', 'M5.5 11a6.5 6.5 0 0 0 13 0', 'M12 17.5V21M9 21h6'],
     film: [
       'M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z',
@@ -44,6 +48,9 @@
   let S = {};
   let lang = 'en';
   let opts = {};
+  let removal = { keep: true }; // the options of the removal
+  let task = 'install'; // what the progress view follows: "install" or "uninstall"
+  let first = 'install'; // the view the page came in on, where Try again and Cancel lead
   let poll = 0;
   let prevStep = '';
   let burst = 0;
@@ -150,7 +157,9 @@
     card.classList.remove('fade');
     void card.offsetWidth; // restart the fade-in animation
     card.classList.add('fade');
-    if (mode === 'install') $('go').focus();
+    if (mode === 'install' || mode === 'already') $('go').focus();
+    // The removal's own button is never the one a stray Enter presses.
+    if (mode === 'uninstall') $('ca').focus();
     if (mode === 'done') confetti();
   }
 
@@ -173,16 +182,89 @@
 
   function installView() {
     const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text('install') });
-    go.addEventListener('click', start);
+    go.addEventListener('click', () => start('install', opts));
     return el('div', { className: 'view install' },
-      ...SWITCHES.map(([name, key]) => switchRow(name, key)),
-      ...(I.platform === 'mac' ? [el('div', { className: 'note', textContent: text('mac_move') })] : []),
+      ...SWITCHES.map(([name, key]) => switchRow(name, key, opts)),
+      ...notice(),
       el('div', { className: 'grow' }),
       go,
       legalLine());
   }
 
-  function switchRow(name, key) {
+  function notice() {
+    return I.platform === 'mac' ? [el('div', { className: 'note', textContent: text('mac_move') })] : [];
+  }
+
+  // Whether version a is newer than version b, both dotted numbers; a version that
+  // is missing or of another form is never newer, nor older.
+  function newer(a, b) {
+    const parts = (v) => (typeof v === 'string' && /^\d+(\.\d+)*$/.test(v) ? v.split('.').map(Number) : null);
+    const [x, y] = [parts(a), parts(b)];
+    if (!x || !y) return false;
+    for (let i = 0; i < Math.max(x.length, y.length); i += 1) {
+      const d = (x[i] || 0) - (y[i] || 0);
+      if (d !== 0) return d > 0;
+    }
+    return false;
+  }
+
+  // The installed copy's version next to this one's, as numbers run: left to right.
+  function versions() {
+    const installed = typeof I.installed_version === 'string' ? I.installed_version : '';
+    const own = I.version == null ? '' : String(I.version);
+    return el('p', { className: 'vers' }, text('version') + ' ',
+      el('bdi', { dir: 'ltr', textContent: installed ? installed + ' \u2192 ' + own : own }));
+  }
+
+  function alreadyView() {
+    const label = newer(I.version, I.installed_version) ? 'update' : 'repair';
+    const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text(label) });
+    go.addEventListener('click', () => start('install', opts));
+    const open = el('button', { id: 'op', type: 'button', className: 'btn ghost', textContent: text('open') });
+    open.addEventListener('click', () => {
+      open.textContent = text('opening');
+      open.disabled = true; // a second click would start a second copy
+      quietly(api('do', { action: 'open' }));
+    });
+    const remove = el('button', { id: 'un', type: 'button', className: 'quiet', textContent: text('uninstall') });
+    remove.addEventListener('click', () => {
+      mode = 'uninstall';
+      render();
+    });
+    return el('div', { className: 'view install already' },
+      el('h2', { className: 'head', textContent: text('already') }),
+      versions(),
+      ...SWITCHES.map(([name, key]) => switchRow(name, key, opts)),
+      ...notice(),
+      el('div', { className: 'grow' }),
+      el('div', { className: 'pair' }, go, open),
+      remove,
+      legalLine());
+  }
+
+  function uninstallView() {
+    const go = el('button', { id: 'ub', type: 'button', className: 'btn danger', textContent: text('uninstall') });
+    go.addEventListener('click', () => start('uninstall', removal));
+    const cancel = el('button', { id: 'ca', type: 'button', className: 'btn ghost', textContent: text('cancel') });
+    cancel.addEventListener('click', () => {
+      // Started for the removal alone, the page has no view before this one.
+      if (first === 'uninstall') {
+        closeWindow();
+        return;
+      }
+      mode = first;
+      render();
+    });
+    return el('div', { className: 'view install uninstall' },
+      el('h2', { className: 'head', textContent: text('un_title') }),
+      el('p', { className: 'lead', textContent: text('un_sub') }),
+      switchRow('keep', 'un_keep', removal),
+      el('div', { className: 'grow' }),
+      el('div', { className: 'acts' }, go, cancel));
+  }
+
+  // A switch for the option name of the map, labelled with the text of key.
+  function switchRow(name, key, map) {
     const label = el('span', { className: 'lbl', id: 'lbl-' + name, textContent: text(key) });
     const row = el('div', { className: 'opt', tabIndex: 0 },
       el('span', { className: 'tile' }, icon(name, 'ico')),
@@ -192,11 +274,11 @@
     row.setAttribute('role', 'switch');
     row.setAttribute('aria-labelledby', label.id);
     const show = () => {
-      row.classList.toggle('on', opts[name] === true);
-      row.setAttribute('aria-checked', String(opts[name] === true));
+      row.classList.toggle('on', map[name] === true);
+      row.setAttribute('aria-checked', String(map[name] === true));
     };
     const flip = () => {
-      opts[name] = opts[name] !== true;
+      map[name] = map[name] !== true;
       show();
     };
     row.addEventListener('click', flip);
@@ -237,7 +319,7 @@
     bar.setAttribute('transform', 'rotate(-90 80 80)'); // start at the top, fill clockwise
     bar.style.strokeDasharray = String(CIRC);
     bar.style.strokeDashoffset = String(CIRC);
-    const steps = STEPS.map((key) => {
+    const steps = STEPS[task].map((key) => {
       const item = el('li', {}, el('span', { className: 'mk' }, icon('tick')), el('span', { textContent: text(key) }));
       item.dataset.k = key;
       return item;
@@ -245,7 +327,7 @@
     return el('div', { className: 'view run' },
       el('div', { className: 'ring' }, ring,
         el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
-      el('div', { id: 'st', textContent: text('installing') }),
+      el('div', { id: 'st', textContent: text(STARTING[task]) }),
       el('ul', { className: 'steps' }, ...steps));
   }
 
@@ -257,12 +339,14 @@
         ...rest));
   }
 
+  function closeWindow() {
+    const shut = () => window.close();
+    api('do', { action: 'close' }).then(shut, shut);
+  }
+
   function closeButton() {
     const button = el('button', { id: 'cl', type: 'button', className: 'btn ghost', textContent: text('close') });
-    button.addEventListener('click', () => {
-      const shut = () => window.close();
-      api('do', { action: 'close' }).then(shut, shut);
-    });
+    button.addEventListener('click', closeWindow);
     return button;
   }
 
@@ -278,11 +362,18 @@
     return view;
   }
 
+  // After the removal: a farewell, and nothing to celebrate.
+  function removedView() {
+    const view = endView('good', 'tick', 'u_done', el('p', { className: 'txt', textContent: text('u_bye') }));
+    view.append(el('div', { className: 'acts' }, closeButton()));
+    return view;
+  }
+
   function errorView() {
     const [key = '', detail = ''] = (typeof I.error === 'string' ? I.error : '').split('|');
     const retry = el('button', { id: 're', type: 'button', className: 'btn', textContent: text('retry') });
     retry.addEventListener('click', () => {
-      mode = 'install';
+      mode = task === 'uninstall' ? 'uninstall' : first;
       render();
     });
     const view = endView('bad', 'cross', 'err',
@@ -292,15 +383,20 @@
     return view;
   }
 
-  const VIEWS = { install: installView, run: progressView, done: doneView, error: errorView };
+  const VIEWS = {
+    install: installView, already: alreadyView, uninstall: uninstallView,
+    run: progressView, done: doneView, removed: removedView, error: errorView,
+  };
 
-  // ---- Installation ----
+  // ---- Installation and removal ----
 
-  function start() {
+  // Runs the action ("install" or "uninstall") with a copy of its options.
+  function start(action, options) {
+    task = action;
     mode = 'run';
     prevStep = '';
     render();
-    quietly(api('do', { action: 'install', opts: { ...opts } }));
+    quietly(api('do', { action, opts: { ...options } }));
     clearInterval(poll);
     const timer = setInterval(() => followProgress(timer), POLL_MS);
     poll = timer;
@@ -342,7 +438,7 @@
       stopProgress();
       markSteps('');
       setTimeout(() => {
-        mode = 'done';
+        mode = task === 'uninstall' ? 'removed' : 'done';
         renderHero();
         render();
       }, DONE_DELAY_MS);
@@ -411,6 +507,12 @@
     I = isObject(doc) ? doc : {};
     opts = isObject(I.defaults) ? { ...I.defaults } : {};
     if (mode === 'install' && typeof I.mode === 'string' && I.mode !== '') mode = I.mode;
+    // An installed copy: its update starts from what the installation has stored.
+    if (I.installed === true) {
+      if (isObject(I.stored)) Object.assign(opts, I.stored);
+      if (mode === 'install') mode = 'already';
+    }
+    first = mode;
     const chosen = initialLang();
     fillSelector(chosen);
     setLang(chosen);

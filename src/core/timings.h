@@ -22,6 +22,10 @@ struct Timings {
   milliseconds launchDelay{900};
   milliseconds quitWait{400};
   milliseconds registerWait{300};
+  // How long the removal waits for a running agent to give up its port after it was
+  // asked to quit, looking again after every poll.
+  milliseconds quitBound{5000};
+  milliseconds quitPoll{100};
   // A launch from a shell gets no event: this is how long it waits for one.
   milliseconds launchEventWait{500};
 };

@@ -332,9 +332,9 @@ tcp protocolOf(int fd) {
   return tcp::v4();
 }
 
-}  // namespace
-
-int listenLoopback(unsigned short port) {
+// A socket bound to 127.0.0.1:port with SO_REUSEADDR, not inherited by started
+// programs; -1 when the port cannot be bound.
+int bindLoopback(unsigned short port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -344,11 +344,30 @@ int listenLoopback(unsigned short port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, SOMAXCONN) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+}  // namespace
+
+int listenLoopback(unsigned short port) {
+  int fd = bindLoopback(port);
+  if (fd < 0) return -1;
+  if (listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool loopbackPortFree(unsigned short port) {
+  int fd = bindLoopback(port);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 unsigned short boundPort(int listenFd) {

@@ -41,6 +41,9 @@ struct ServerOptions {
 // Listens on 127.0.0.1:port (0 for an ephemeral port) with SO_REUSEADDR; the socket
 // is not inherited by started programs. Returns the socket, or -1.
 int listenLoopback(unsigned short port);
+// Whether 127.0.0.1:port could be listened on now: it is bound for a moment, never
+// listened on, so nobody who looks for a listener there finds one.
+bool loopbackPortFree(unsigned short port);
 // The port a listening socket is bound to; 0 when it cannot be told.
 unsigned short boundPort(int listenFd);
 

@@ -2,18 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 #include "core/agent.h"
 #include "core/files.h"
+#include "core/installed.h"
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/site.h"
 
 namespace mirvane {
 namespace {
-
-constexpr std::string_view kAgentLabel = "app.mirvane.desktop";
 
 std::string xmlText(std::string_view text) {
   std::string out;
@@ -33,20 +30,13 @@ std::string launchAgentPlist(const std::string& bundle) {
          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\"><dict>"
-         "<key>Label</key><string>" + std::string(kAgentLabel) + "</string>"
+         "<key>Label</key><string>" + std::string(kBundleId) + "</string>"
          "<key>ProgramArguments</key><array>"
          "<string>/usr/bin/open</string><string>-a</string>"
          "<string>" + xmlText(bundle) + "</string>"
          "<string>--args</string><string>--autostart</string></array>"
          "<key>RunAtLoad</key><true/>"
          "</dict></plist>\n";
-}
-
-// The folders the bundle may go into, in the order they are tried.
-std::vector<std::string> installFolders(const Places& places) {
-  std::vector<std::string> folders{places.applications};
-  if (!places.homeApplications.empty()) folders.push_back(places.homeApplications);
-  return folders;
 }
 
 // Whether two paths name the same file-system object, links followed.
@@ -90,8 +80,8 @@ void savePreferences(const std::string& dataDir, const Options& opts) {
 }  // namespace
 
 void setAutostart(const std::string& home, const std::string& bundle, bool on) {
-  if (home.empty()) return;
-  std::string file = joinPath({home, "Library", "LaunchAgents", std::string(kAgentLabel) + ".plist"});
+  const std::string file = launchAgentPath(home);
+  if (file.empty()) return;
   if (!on) {
     removeFile(file);
     return;

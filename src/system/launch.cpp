@@ -36,6 +36,11 @@ void launch(Platform& platform, const Args& args) {
   }
   saveSite(platform.places.dataDir, site);
 
+  // Any copy, the installed one included, removes Mirvane when asked to.
+  if (hasArg(args, "--uninstall")) {
+    wizard(platform, site, WizardStart::uninstall);
+    return;
+  }
   if (wantsWizard(platform.places, args)) {
     wizard(platform, site);
     return;

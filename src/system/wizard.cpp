@@ -1,6 +1,7 @@
 #include "system/wizard.h"
 
 #include "core/files.h"
+#include "core/installed.h"
 #include "core/paths.h"
 #include "core/ui_server.h"
 #include "core/version.h"
@@ -8,6 +9,7 @@
 #include "system/install.h"
 #include "system/random_token.h"
 #include "system/sys_lang.h"
+#include "system/uninstall.h"
 
 namespace mirvane {
 namespace {
@@ -16,6 +18,14 @@ namespace {
 bool inside(const std::string& path, const std::string& folder) {
   // The slash belongs to the prefix: /Applicationsx/Mirvane.app is not inside.
   return !folder.empty() && path.starts_with(folder + "/");
+}
+
+std::string_view modeName(WizardStart start) { return start == WizardStart::uninstall ? "uninstall" : "install"; }
+
+boost::json::object optionsObject(const Options& opts) {
+  boost::json::object object;
+  for (const auto& [name, on] : opts) object[name] = on;
+  return object;
 }
 
 }  // namespace
@@ -27,8 +37,8 @@ bool wantsWizard(const Places& places, const Args& args) {
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
 }
 
-Wizard::Wizard(Platform& platform, std::string site)
-    : platform_(platform), site_(std::move(site)), lastSeen_(platform.clock.steadySeconds()) {}
+Wizard::Wizard(Platform& platform, std::string site, WizardStart start)
+    : platform_(platform), site_(std::move(site)), start_(start), lastSeen_(platform.clock.steadySeconds()) {}
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
@@ -40,10 +50,12 @@ boost::json::object Wizard::wizardInfo() const {
        {{"autostart", false}, {"desktop", false}, {"games", true}, {"launch", true}, {"startmenu", false}}},
       {"dir", places.applications},
       {"installed", installedIn(places.applications) || installedIn(places.homeApplications)},
+      {"installed_version", bundleVersion(foundCopy(places))},
       {"lang", sysLang(platform_.runner)},
-      {"mode", "install"},
+      {"mode", modeName(start_)},
       {"platform", "mac"},
       {"site", site_},
+      {"stored", optionsObject(storedOptions(places))},
       {"version", programVersion},
   };
 }
@@ -56,29 +68,46 @@ void Wizard::wizardAct(const std::string& action, const Options& opts) {
     closeWizard();
   } else if (action == "install") {
     install(opts);
+  } else if (action == "uninstall") {
+    uninstall(opts);
   }
 }
 
 void Wizard::install(const Options& opts) {
   // A second press while an installation runs would copy over the copy in progress.
-  if (installing_.exchange(true)) return;
+  if (busy_.exchange(true)) return;
   auto installed = macInstall(platform_, site_, opts, *job_);
   if (installed) {
     std::lock_guard lock(mu_);
     installedPath_ = *installed;
   }
-  installing_ = false;
+  busy_ = false;
   if (!installed || !option(opts, "launch")) return;
   platform_.clock.sleep(platform_.timings.launchDelay);
   launchInstalled();
   closeWizard();
 }
 
+void Wizard::uninstall(const Options& opts) {
+  // Removing while an installation copies, or twice at once, would race over the
+  // same files.
+  if (busy_.exchange(true)) return;
+  if (macUninstall(platform_, opts, *job_)) {
+    std::lock_guard lock(mu_);
+    installedPath_.clear();
+  }
+  busy_ = false;
+}
+
 void Wizard::launchInstalled() {
+  const Places& places = platform_.places;
   std::string path;
   {
     std::lock_guard lock(mu_);
-    if (installedPath_.empty()) installedPath_ = joinPath({platform_.places.applications, platform_.places.bundleName});
+    // The copy that was found, in the home's Applications folder too; the system's
+    // folder when there is none.
+    if (installedPath_.empty()) installedPath_ = foundCopy(places);
+    if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
     path = installedPath_;
   }
   platform_.runner.start({"open", "-n", path});
@@ -119,11 +148,11 @@ std::string Wizard::installedPath() const {
   return installedPath_;
 }
 
-void wizard(Platform& platform, const std::string& site) {
+void wizard(Platform& platform, const std::string& site, WizardStart start) {
   // Should the system's random source ever fail, no token could be trusted: no server.
   std::optional<std::string> token = randToken();
   if (!token) return;
-  auto state = std::make_shared<Wizard>(platform, site);
+  auto state = std::make_shared<Wizard>(platform, site, start);
   auto server = std::make_shared<UiServer>();
   server->token = *token;
   server->job = state->progress();
@@ -133,7 +162,8 @@ void wizard(Platform& platform, const std::string& site) {
   auto started = startUi(server, platform.timings.wizardReadTimeout);
   if (!started.error.empty()) return;
 
-  auto window = openWindow(platform, started.address + "&mode=install", platform.places.wizardProfileDir,
+  auto window = openWindow(platform, started.address + "&mode=" + std::string(modeName(start)),
+                           platform.places.wizardProfileDir,
                            {"--window-size=880,600"});
   state->setWindow(window.process);
   state->watchdog();

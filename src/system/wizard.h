@@ -21,15 +21,19 @@ namespace mirvane {
 // directory), and no argument is "--no-install".
 bool wantsWizard(const Places& places, const Args& args);
 
+// The view the wizard's page starts in: the installation (or, where a copy is
+// installed already, its update), or the removal that "--uninstall" asks for.
+enum class WizardStart { install, uninstall };
+
 // The state of one wizard run, shared by the watchdog, the server's handlers and the
 // action threads.
 class Wizard {
  public:
-  Wizard(Platform& platform, std::string site);
+  Wizard(Platform& platform, std::string site, WizardStart start = WizardStart::install);
 
   // The info document: what the page needs to show its first view.
   boost::json::object wizardInfo() const;
-  // Runs an action of the page: "open", "launch", "close" or "install".
+  // Runs an action of the page: "open", "launch", "close", "install" or "uninstall".
   void wizardAct(const std::string& action, const Options& opts);
   // Waits a moment so the page sees its last answer, closes the window, ends.
   void closeWizard();
@@ -45,16 +49,18 @@ class Wizard {
 
  private:
   void install(const Options& opts);
+  void uninstall(const Options& opts);
   void launchInstalled();
   void end();
 
   Platform& platform_;
   const std::string site_;
+  const WizardStart start_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   // On the clock that never jumps: a change of the system's time must neither end a
   // wizard whose page is alive nor keep one whose page is gone.
   std::atomic<std::int64_t> lastSeen_;
-  std::atomic<bool> installing_ = false;
+  std::atomic<bool> busy_ = false;  // an installation or a removal runs
   std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests
 
   mutable std::mutex mu_;  // guards the two below
@@ -64,6 +70,6 @@ class Wizard {
 
 // Runs the wizard for the site. Returns only when its server cannot start (or, in
 // tests, once the platform's exit has returned).
-void wizard(Platform& platform, const std::string& site);
+void wizard(Platform& platform, const std::string& site, WizardStart start = WizardStart::install);
 
 }  // namespace mirvane

@@ -90,8 +90,10 @@ TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
 
   EXPECT_EQ(testing::request(port, "GET", "/api/info?t=" + token).body,
             R"({"defaults":{"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false},)"
-            R"("dir":")" + apps + R"(","installed":false,"lang":"tr","mode":"install","platform":"mac",)"
-            R"("site":"https://example.test","version":"7.7.0"})" "\n");
+            R"("dir":")" + apps + R"(","installed":false,"installed_version":"","lang":"tr","mode":"install",)"
+            R"("platform":"mac","site":"https://example.test",)"
+            R"("stored":{"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false},)"
+            R"("version":"7.7.0"})" "\n");
   EXPECT_EQ(testing::request(port, "POST", "/api/do?t=" + token, R"({"action":"close"})").body, R"({"ok":1})");
   EXPECT_EQ(exits->waitFor(1), 1);
   ASSERT_EQ(runner.started().size(), 1u);

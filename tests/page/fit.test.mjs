@@ -1,18 +1,22 @@
 // Every language in its boxes: in each of the 30 languages, in the install, progress,
-// done and error views, in the 880x600 window and in the narrow one-column layout, no
+// done and error views, and where Mirvane is installed already in the already
+// installed, uninstall, removal, removed and removal error views, in the 880x600
+// window and in the narrow one-column layout, no
 // text is cut off, spills out of its box, runs into other text, or leaves the card or
 // the window. Each view is reached once, with the service's status answers replaced,
 // and every language is then drawn into it in turn, as the language selector does.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { WINDOW, steerStatus } from './support/browser.mjs';
+import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
 
 // A window pulled narrow: one column, as small as an app window is likely to be made.
 const NARROW = { width: 480, height: 600 };
 const SIZES = [['880x600', WINDOW], ['480x600', NARROW]];
-// The keys whose text the status line shows, after "installing".
+// The keys whose text the status line shows, after "installing" or "u_close".
 const STATUS_KEYS = ['s_prep', 's_copy', 's_cfg', 's_reg', 's_done'];
+const REMOVAL_KEYS = ['u_close', 'u_reg', 'u_files', 'u_done'];
 
 // Runs in the page. Every element that holds text is measured line by line and word by
 // word: the advance boxes from the layout, and the ink above and below the baseline
@@ -162,17 +166,12 @@ function misfits(code) {
   return [...new Set(found)];
 }
 
-test('every language fits its boxes in every view, in the 880x600 window and the narrow layout', async (t) => {
-  const { wizard, browser, context, origin } = await wizardSession(t, {}, { reducedMotion: 'reduce' });
-  const setStatus = await steerStatus(context);
-
-  let page = await browser.open(wizard.address);
-  const textSets = await page.evaluate(() => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code)])));
+// Measures the views of one wizard page in every language. `at.page` is the page
+// measured, which a test may replace; the misfits found gather in `problems`.
+function languageWalk(at, textSets, setStatus, problems) {
   const codes = Object.keys(textSets);
-  assert.equal(codes.length, 30);
-  const problems = [];
   const look = async (view, size, code, choose) => {
-    const found = await page.evaluate(misfits, choose ? code : null);
+    const found = await at.page.evaluate(misfits, choose ? code : null);
     problems.push(...found.map((problem) => `${code}, ${view}, ${size}: ${problem}`));
   };
   // Draws every language into the current view at both sizes; `then` may move the
@@ -180,57 +179,116 @@ test('every language fits its boxes in every view, in the 880x600 window and the
   // the name that `then` gives it.
   const inEveryLanguage = async (view, then) => {
     for (const [size, viewport] of SIZES) {
-      await page.setViewportSize(viewport);
+      await at.page.setViewportSize(viewport);
       for (const code of codes) {
         await look(view, size, code, true);
         if (then) await look(await then(code), size, code, false);
       }
     }
   };
-
-  await inEveryLanguage('install');
-
-  // A language change draws the progress view afresh with "installing"; the status line
-  // takes a step's text only when the step changes, so each language is shown its
-  // longest one, by way of another step where the page has just seen that one.
+  // A language change draws the progress view afresh with its first text; the status
+  // line takes a step's text only when the step changes, so each language is shown its
+  // longest one of keys, by way of another step where the page has just seen that one.
   let shownStep = '';
+  // The page has taken a step when its text stands in the status line and the step list
+  // marks it (a step outside the list marks every item passed): the text alone may be
+  // the view's first one.
   const showStep = async (key, text) => {
     setStatus({ step: key, pct: 82 });
-    await page.waitForFunction((shown) => document.getElementById('st').textContent === shown, text);
+    await at.page.waitForFunction(([step, shown]) => {
+      const items = [...document.querySelectorAll('[data-k]')];
+      const current = items.find((item) => item.dataset.k === step);
+      const marked = current ? current.classList.contains('now') : items.every((item) => item.classList.contains('ok'));
+      return marked && document.getElementById('st').textContent === shown;
+    }, [key, text]);
     shownStep = key;
   };
-  await page.click('#go');
-  await inEveryLanguage('progress', async (code) => {
+  const atLongestStep = (keys) => async (code) => {
     const texts = textSets[code];
-    const longest = STATUS_KEYS.reduce((a, b) => (texts[b].length > texts[a].length ? b : a));
+    const longest = keys.reduce((a, b) => (texts[b].length > texts[a].length ? b : a));
     if (longest === shownStep) {
-      const other = STATUS_KEYS.find((key) => key !== longest);
+      const other = keys.find((key) => key !== longest);
       await showStep(other, texts[other]);
     }
     await showStep(longest, texts[longest]);
     return `progress at ${longest}`;
-  });
+  };
+  return { inEveryLanguage, atLongestStep };
+}
+
+async function openSteered(t, wizardOptions) {
+  const { wizard, browser, context, origin } = await wizardSession(t, wizardOptions, { reducedMotion: 'reduce' });
+  const setStatus = await steerStatus(context);
+  const page = await browser.open(wizard.address);
+  const textSets = await page.evaluate(() => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code)])));
+  assert.equal(Object.keys(textSets).length, 30);
+  return { wizard, browser, context, origin, setStatus, at: { page }, textSets };
+}
+
+test('every language fits its boxes in every view, in the 880x600 window and the narrow layout', async (t) => {
+  const { wizard, browser, context, origin, setStatus, at, textSets } = await openSteered(t, {});
+  const problems = [];
+  const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, setStatus, problems);
+
+  await inEveryLanguage('install');
+
+  await at.page.click('#go');
+  await inEveryLanguage('progress', atLongestStep(STATUS_KEYS));
 
   setStatus({ step: 's_done', pct: 100, done: true });
-  await page.locator('#la').waitFor();
+  await at.page.locator('#la').waitFor();
   await inEveryLanguage('done', async () => {
-    await page.$eval('#la', (button) => button.click());
+    await at.page.$eval('#la', (button) => button.click());
     return 'done after Launch';
   });
 
   // The done view leads nowhere but out; a second page of the same wizard fails its
   // installation both ways the installation can.
-  await page.close();
-  page = await browser.open(wizard.address);
+  await at.page.close();
+  at.page = await browser.open(wizard.address);
   for (const error of ['e_copy|', 'e_bundle|']) {
     setStatus({ step: 's_copy', pct: 20, error });
-    await page.click('#go');
-    await page.locator('#re').waitFor();
+    await at.page.click('#go');
+    await at.page.locator('#re').waitFor();
     await inEveryLanguage('error');
-    await page.click('#re');
+    await at.page.click('#re');
   }
 
   // A status call may still be on its way through the route when the browser closes.
+  await context.unrouteAll({ behavior: 'ignoreErrors' });
+  assert.deepEqual(problems, []);
+  browser.assertClean(origin);
+});
+
+test('every language fits the views of an installed copy and of its removal', async (t) => {
+  const { wizard, browser, context, origin, setStatus, at, textSets } = await openSteered(t,
+    { prepareHome: installed({ version: '7.6.0', autostart: true }) });
+  const problems = [];
+  const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, setStatus, problems);
+
+  await inEveryLanguage('already');
+  await at.page.click('#un');
+  await inEveryLanguage('uninstall');
+  await at.page.click('#ub');
+  await inEveryLanguage('removal', atLongestStep(REMOVAL_KEYS));
+  setStatus({ step: 'u_done', pct: 100, done: true });
+  await at.page.locator('.end #cl').waitFor();
+  await inEveryLanguage('removed');
+
+  // The removed view leads nowhere but out; a second page fails its removal with the
+  // longest single reason the removal gives (the detail box scrolls for more).
+  await at.page.close();
+  at.page = await browser.open(wizard.address);
+  await at.page.click('#un');
+  setStatus({
+    step: 'u_files', pct: 70,
+    error: 'u_files|/Users/someone/Library/Application Support/Mirvane: holds the copy this program runs from, '
+      + 'left in place',
+  });
+  await at.page.click('#ub');
+  await at.page.locator('#re').waitFor();
+  await inEveryLanguage('removal error');
+
   await context.unrouteAll({ behavior: 'ignoreErrors' });
   assert.deepEqual(problems, []);
   browser.assertClean(origin);

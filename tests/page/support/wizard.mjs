@@ -29,7 +29,8 @@ async function writeSlowDitto(binDir, seconds) {
 //   dittoDelay   seconds the copy takes
 //   prepareHome  async (home) => ..., run as root after the home was handed to nobody,
 //                so that what it creates stays out of nobody's reach
-export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}) {
+//   args         the program's arguments, such as --uninstall
+export async function startWizard({ env = {}, dittoDelay = 0, prepareHome, args = [] } = {}) {
   const root = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-page-'));
   const home = path.join(root, 'home');
   const tmp = path.join(root, 'tmp');
@@ -59,8 +60,8 @@ export async function startWizard({ env = {}, dittoDelay = 0, prepareHome } = {}
     ...env,
   };
   const command = asNobody
-    ? ['setpriv', ['--reuid=' + NOBODY, '--regid=' + NOBODY, '--clear-groups', '--', exe]]
-    : [exe, []];
+    ? ['setpriv', ['--reuid=' + NOBODY, '--regid=' + NOBODY, '--clear-groups', '--', exe, ...args]]
+    : [exe, args];
   const child = spawn(command[0], command[1], { env: childEnv, cwd: root, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });

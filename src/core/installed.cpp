@@ -1,0 +1,68 @@
+#include "core/installed.h"
+
+#include <sys/stat.h>
+
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/plist.h"
+#include "core/prefs.h"
+
+namespace mirvane {
+namespace {
+
+std::string infoPlistString(const std::string& bundle, std::string_view key) {
+  std::optional<std::string> plist = readFile(joinPath({bundle, "Contents", "Info.plist"}));
+  if (!plist) return "";
+  return plistString(*plist, key).value_or("");
+}
+
+}  // namespace
+
+std::vector<std::string> installFolders(const Places& places) {
+  std::vector<std::string> folders{places.applications};
+  if (!places.homeApplications.empty()) folders.push_back(places.homeApplications);
+  return folders;
+}
+
+std::vector<std::string> installPaths(const Places& places) {
+  std::vector<std::string> paths;
+  for (const std::string& folder : installFolders(places)) paths.push_back(joinPath({folder, places.bundleName}));
+  return paths;
+}
+
+std::string launchAgentPath(const std::string& home) {
+  if (home.empty()) return "";
+  return joinPath({home, "Library", "LaunchAgents", std::string(kBundleId) + ".plist"});
+}
+
+Entry entryAt(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return Entry::none;
+  if (S_ISLNK(st.st_mode)) return Entry::link;
+  if (S_ISDIR(st.st_mode) && isMirvaneBundle(path)) return Entry::mirvane;
+  return Entry::other;
+}
+
+bool isMirvaneBundle(const std::string& bundle) { return infoPlistString(bundle, "CFBundleIdentifier") == kBundleId; }
+
+std::string bundleVersion(const std::string& bundle) { return infoPlistString(bundle, "CFBundleShortVersionString"); }
+
+std::string foundCopy(const Places& places) {
+  for (const std::string& path : installPaths(places)) {
+    if (isMirvaneBundle(path)) return path;
+  }
+  return "";
+}
+
+Options storedOptions(const Places& places) {
+  const std::string agent = launchAgentPath(places.home);
+  return {
+      {"autostart", !agent.empty() && exists(agent)},
+      {"desktop", false},
+      {"games", loadPrefs(places.dataDir).games},
+      {"launch", true},
+      {"startmenu", false},
+  };
+}
+
+}  // namespace mirvane

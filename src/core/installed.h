@@ -1,0 +1,43 @@
+#pragma once
+// The installation as it lies on disk: where copies of the bundle go, what is found
+// there, and the choices the installation has stored. Read by the wizard to tell the
+// page about an earlier installation, and by the removal to know what to remove.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/options.h"
+#include "core/places.h"
+
+namespace mirvane {
+
+// The bundle identifier every Mirvane bundle carries in its Info.plist.
+inline constexpr std::string_view kBundleId = "app.mirvane.desktop";
+
+// The folders a copy is installed into, in the order they are tried: the system's
+// Applications folder, then the home's (none without a home).
+std::vector<std::string> installFolders(const Places& places);
+// The installed bundle's path in each of those folders.
+std::vector<std::string> installPaths(const Places& places);
+
+// The LaunchAgent that starts the installed copy at login; "" without a home.
+std::string launchAgentPath(const std::string& home);
+
+// What an install path holds, looked at without following a link at the path itself.
+enum class Entry { none, mirvane, link, other };
+Entry entryAt(const std::string& path);
+
+// Whether the bundle at path (links followed) names itself Mirvane in its Info.plist.
+bool isMirvaneBundle(const std::string& bundle);
+// The version in the bundle's Info.plist (links followed); "" when none is given.
+std::string bundleVersion(const std::string& bundle);
+
+// The first install path that holds a Mirvane bundle, links followed; "" for none.
+std::string foundCopy(const Places& places);
+
+// The page's options as the installation left them: games from prefs.json, autostart
+// from the LaunchAgent's presence, launch on, and the options this platform never
+// shows off.
+Options storedOptions(const Places& places);
+
+}  // namespace mirvane

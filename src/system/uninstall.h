@@ -1,0 +1,19 @@
+#pragma once
+// Removal: takes Mirvane off the Mac (the running agent, the LaunchAgent, the
+// LaunchServices registrations, every installed copy and, unless kept, the data
+// folder), reporting each step through the progress record.
+#include "core/job.h"
+#include "core/options.h"
+#include "core/platform.h"
+
+namespace mirvane {
+
+// Removes the installation. Options read: keep (the data folder stays). A failure
+// stops at its step and sets the error "<step>|<reason>"; what was removed before
+// stays removed, and a second run finishes the job. Returns whether all is gone.
+// Never touches a bundle that does not carry Mirvane's identifier, never follows a
+// link out of what it removes, never touches anything without a home, and never
+// removes the bundle it runs from unless that bundle is an installed copy.
+bool macUninstall(Platform& platform, const Options& opts, Job& progress);
+
+}  // namespace mirvane
