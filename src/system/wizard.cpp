@@ -28,7 +28,7 @@ bool wantsWizard(const Places& places, const Args& args) {
 }
 
 Wizard::Wizard(Platform& platform, std::string site)
-    : platform_(platform), site_(std::move(site)), lastSeen_(platform.clock.steadySeconds()) {}
+    : platform_(platform), site_(std::move(site)), lastSeen_(platform.clock.awakeSeconds()) {}
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
@@ -95,12 +95,12 @@ void Wizard::closeWizard() {
   end();
 }
 
-void Wizard::touch() { lastSeen_ = platform_.clock.steadySeconds(); }
+void Wizard::touch() { lastSeen_ = platform_.clock.awakeSeconds(); }
 
 void Wizard::watchdog() {
   while (!ended_) {
     platform_.clock.sleep(platform_.timings.watchdogPeriod);
-    if (platform_.clock.steadySeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
+    if (platform_.clock.awakeSeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
   }
 }
 

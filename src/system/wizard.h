@@ -52,7 +52,8 @@ class Wizard {
   const std::string site_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   // On the clock that never jumps: a change of the system's time must neither end a
-  // wizard whose page is alive nor keep one whose page is gone.
+  // wizard whose page is alive nor keep one whose page is gone. That clock also stands
+  // still while the machine sleeps, when the page cannot call either.
   std::atomic<std::int64_t> lastSeen_;
   std::atomic<bool> installing_ = false;
   std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests
