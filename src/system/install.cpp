@@ -14,6 +14,7 @@ namespace mirvane {
 namespace {
 
 constexpr std::string_view kAgentLabel = "app.mirvane.desktop";
+constexpr std::string_view kBundleIdentifier = "app.mirvane.desktop";
 
 std::string xmlText(std::string_view text) {
   std::string out;
@@ -39,6 +40,9 @@ std::string launchAgentPlist(const std::string& bundle) {
          "<string>" + xmlText(bundle) + "</string>"
          "<string>--args</string><string>--autostart</string></array>"
          "<key>RunAtLoad</key><true/>"
+         // The program is /usr/bin/open: without this, the login items of System
+         // Settings would list the agent as "open", with open's icon.
+         "<key>AssociatedBundleIdentifiers</key><array><string>" + std::string(kBundleIdentifier) + "</string></array>"
          "</dict></plist>\n";
 }
 
