@@ -41,7 +41,7 @@ void launch(Platform& platform, const Args& args) {
     return;
   }
 
-  const Args withEvent = withLaunchEvent(args, platform.events.first(platform.timings.launchEventWait));
+  const Args withEvent = withLaunchEvent(args, platform.events.launchEvent(platform.timings.launchEventWait));
   agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
 }
 
