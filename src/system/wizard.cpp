@@ -1,6 +1,7 @@
 #include "system/wizard.h"
 
 #include "core/files.h"
+#include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/ui_server.h"
 #include "core/version.h"
@@ -32,14 +33,11 @@ Wizard::Wizard(Platform& platform, std::string site)
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
-  auto installedIn = [&places](const std::string& folder) {
-    return !folder.empty() && exists(joinPath({folder, places.bundleName}));
-  };
   return {
       {"defaults",
        {{"autostart", false}, {"desktop", false}, {"games", true}, {"launch", true}, {"startmenu", false}}},
       {"dir", places.applications},
-      {"installed", installedIn(places.applications) || installedIn(places.homeApplications)},
+      {"installed", installedCopy(places).has_value()},
       {"lang", sysLang(platform_.runner)},
       {"mode", "install"},
       {"platform", "mac"},
@@ -86,6 +84,19 @@ void Wizard::launchInstalled() {
 
 void Wizard::closeWizard() {
   platform_.clock.sleep(platform_.timings.closeDelay);
+  closeNow();
+}
+
+void Wizard::takeEvent(const AppEvent& event) {
+  const std::optional<Argv> handOver = inviteHandOver(platform_.places, event);
+  // Taken as an installation takes it: one that runs is not cut short, and none starts
+  // once the link has gone on.
+  if (!handOver || installing_.exchange(true)) return;
+  platform_.runner.start(*handOver);
+  closeNow();
+}
+
+void Wizard::closeNow() {
   std::shared_ptr<StartedProcess> window;
   {
     std::lock_guard lock(mu_);
@@ -136,6 +147,7 @@ void wizard(Platform& platform, const std::string& site) {
   auto window = openWindow(platform, started.address + "&mode=install", platform.places.wizardProfileDir,
                            {"--window-size=880,600"});
   state->setWindow(window.process);
+  platform.events.forward([state](const AppEvent& event) { state->takeEvent(event); });
   state->watchdog();
 }
 

@@ -34,6 +34,10 @@ class Wizard {
   // Waits a moment so the page sees its last answer, closes the window, ends.
   void closeWizard();
 
+  // A later event of the system: an invite link goes to the installed copy, if there
+  // is one, and ends this run.
+  void takeEvent(const AppEvent& event);
+
   // A sign of life of the page.
   void touch();
   // Ends the process once the page has been silent for too long.
@@ -46,6 +50,7 @@ class Wizard {
  private:
   void install(const Options& opts);
   void launchInstalled();
+  void closeNow();
   void end();
 
   Platform& platform_;
