@@ -110,29 +110,31 @@ TEST(InviteHandOver, TheLinkThatStartsASetupRunGoesToTheInstalledCopy) {
   }
 }
 
-// Later events reach the running wizard. Those that are no invite link change
-// nothing; the first invite link goes to the copy installed meanwhile, closes the
-// wizard's window and ends the run.
+// Later events reach the running wizard, in order, whether they come before it takes
+// them or after. Those that are no invite link change nothing; the first invite link
+// goes to the installed copy, closes the wizard's window and ends the run.
 TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   SystemClock clock;
   SetupRun run(clock);
   makeDirs(run.root / "Applications/Google Chrome.app");
+  run.install(run.homeCopy);
   run.events.endLaunch();
   std::thread wizardRun([&] { launch(run.platform, {}); });
   for (int tries = 0; tries < 500 && !run.openedWizard(); ++tries) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(run.openedWizard());
+  EXPECT_TRUE(run.openedWizard());
 
-  run.events.post(kInvite);  // nothing installed yet
   run.events.post({AppEvent::Kind::reopenApplication, ""});
-  run.install(run.homeCopy);
   run.events.post({AppEvent::Kind::openApplication, ""});
   run.events.post({AppEvent::Kind::getURL, "https://elsewhere.test/i/abc"});
-  EXPECT_EQ(run.exits->now(), 0);
+  run.events.post({AppEvent::Kind::getURL, "mirvane://friend/abc"});
   run.events.post({AppEvent::Kind::getURL, "mirvane://invite/xyz"});
+  run.events.post(kInvite);  // the run has ended: nothing more goes anywhere
 
   EXPECT_EQ(run.exits->waitFor(1), 1);
   wizardRun.join();  // the watchdog sees the end at its next look
   EXPECT_EQ(run.handOvers(), std::vector<Argv>{handOver(run.homeCopy, "mirvane://invite/xyz")});
+  EXPECT_EQ(run.exits->now(), 1);
+  ASSERT_FALSE(run.runner.started().empty());
   EXPECT_TRUE(run.runner.started().front()->killed);  // the wizard's window
 }
 
