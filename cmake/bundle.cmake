@@ -1,7 +1,8 @@
 # Lays out Mirvane.app beside the build: Contents/MacOS/Mirvane, Info.plist and,
 # when a site address was given, Contents/Resources/site.url. On macOS CMake's bundle
-# support builds it; elsewhere the same layout is copied together after the build, so
-# that the tests start the program from a bundle as a user would.
+# support builds it, with the icon in Contents/Resources/Mirvane.icns; elsewhere the
+# same layout, less the icon that nothing there shows, is copied together after the
+# build, so that the tests start the program from a bundle as a user would.
 set(MIRVANE_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Mirvane.app)
 
 if(APPLE)
@@ -12,6 +13,15 @@ if(APPLE)
     MACOSX_BUNDLE TRUE
     OUTPUT_NAME Mirvane
     MACOSX_BUNDLE_INFO_PLIST ${MIRVANE_STAGING_DIR}/Info.plist)
+  # The icon that the Finder, the Dock and the login items show, drawn from the
+  # wizard's logo.
+  set(icon ${MIRVANE_STAGING_DIR}/Mirvane.icns)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/macos-icon ${icon}
+    DEPENDS ${CMAKE_SOURCE_DIR}/ui/logo.svg ${CMAKE_SOURCE_DIR}/scripts/macos-icon
+    COMMENT "Drawing Mirvane.icns")
+  target_sources(mirvane PRIVATE ${icon})
+  set_source_files_properties(${icon} PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
   if(MIRVANE_SITE_URL)
     file(WRITE ${MIRVANE_STAGING_DIR}/site.url "${MIRVANE_SITE_URL}\n")
     target_sources(mirvane PRIVATE ${MIRVANE_STAGING_DIR}/site.url)

@@ -36,3 +36,6 @@ mirvane_boost_from_source(json)
 
 # Code that nothing calls stays out of the executable.
 add_link_options(LINKER:-dead_strip)
+# Room in the Mach-O header for the load command of a signature made later: signing
+# a release, or re-signing the cross-built bundle on a Mac, adds or replaces one.
+add_link_options(LINKER:-headerpad_max_install_names)

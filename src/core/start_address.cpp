@@ -5,22 +5,36 @@
 #include "core/patterns.h"
 
 namespace mirvane {
+namespace {
+
+// The code of an invite deep link (mirvane://invite/<code> or mirvane://i/<code>).
+std::optional<std::string_view> inviteCode(std::string_view arg) {
+  const std::optional<DeepLink> link = deepLinkRe(arg);
+  if (!link || (link->kind != "invite" && link->kind != "i")) return std::nullopt;
+  return link->code;
+}
+
+}  // namespace
 
 std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
 
 std::string startAddress(std::string_view site, const Args& args) {
   std::string start = standardStart(site);
-  for (const std::string& arg : args) {
-    const std::optional<DeepLink> link = deepLinkRe(arg);
-    if (!link || (link->kind != "invite" && link->kind != "i")) continue;
-    start = std::string(site) + "/i/" + std::string(link->code);
-  }
+  for (const std::string& arg : args)
+    if (const auto code = inviteCode(arg)) start = std::string(site) + "/i/" + std::string(*code);
   return start;
 }
 
 Args withLaunchEvent(Args args, const std::optional<AppEvent>& event) {
   if (event && event->kind == AppEvent::Kind::getURL) args.push_back(event->url);
   return args;
+}
+
+std::optional<std::string> inviteLink(const AppEvent& event) {
+  if (event.kind != AppEvent::Kind::getURL) return std::nullopt;
+  const auto code = inviteCode(event.url);
+  if (!code) return std::nullopt;
+  return "mirvane://invite/" + std::string(*code);
 }
 
 std::optional<std::string> eventWindow(std::string_view site, const AppEvent& event) {

@@ -20,6 +20,9 @@ std::string startAddress(std::string_view site, const Args& args);
 // The arguments the start address is read from: the command line, then the link of
 // the launch's own get-URL event, which a Mac sends instead of an argument.
 Args withLaunchEvent(Args args, const std::optional<AppEvent>& event);
+// The invite link of a get-URL event, in its plain form mirvane://invite/<code>;
+// none for any other event or link.
+std::optional<std::string> inviteLink(const AppEvent& event);
 // The address of the window that a later event asks a running agent for: the standard
 // start address for a reopen, the invite address for an invite link, as a second
 // launch would; none for any other event or link.

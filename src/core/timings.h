@@ -26,8 +26,9 @@ struct Timings {
   // asked to quit, looking again after every poll.
   milliseconds quitBound{5000};
   milliseconds quitPoll{100};
-  // A launch from a shell gets no event: this is how long it waits for one.
-  milliseconds launchEventWait{500};
+  // The longest wait for the launch's own event. The system marks the end of the
+  // launch's events, and that mark ends the wait: the cap serves a start without it.
+  milliseconds launchEventWait{3000};
 };
 
 }  // namespace mirvane

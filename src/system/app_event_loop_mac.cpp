@@ -1,9 +1,10 @@
 // The Apple Events binding: a Mac tells a bundled application why it was started, and
-// later asks it to reopen or to open a link, through Apple Events delivered by AppKit
-// on the main thread; the command line never carries them. This binds as little of
-// AppKit as that needs, through the Objective-C runtime's C functions, loaded when
-// the process starts as a bundle: the cross-build has neither the runtime's headers
-// nor stubs for its libraries.
+// later asks it to reopen, to open a link or to quit, through Apple Events delivered
+// by AppKit on the main thread; the command line never carries them. The binding also
+// keeps App Nap away from the process. It binds as little of AppKit as that needs,
+// through the Objective-C runtime's C functions, loaded when the process starts as a
+// bundle: the cross-build has neither the runtime's headers nor stubs for its
+// libraries.
 #ifdef __APPLE__
 #include <dlfcn.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/app_event_mailbox.h"
 #include "core/paths.h"
 #include "system/app_event_loop.h"
 #include "system/exe_path.h"
@@ -33,6 +35,7 @@ constexpr FourCharCode fourChars(const char (&text)[5]) {
 constexpr FourCharCode kCoreEventClass = fourChars("aevt");
 constexpr FourCharCode kOpenApplication = fourChars("oapp");
 constexpr FourCharCode kReopenApplication = fourChars("rapp");
+constexpr FourCharCode kQuitApplication = fourChars("quit");
 constexpr FourCharCode kInternetEventClass = fourChars("GURL");
 constexpr FourCharCode kGetURL = fourChars("GURL");
 constexpr FourCharCode kDirectObject = fourChars("----");
@@ -94,6 +97,10 @@ void handleEvent(Id, Sel, Id event, Id /*reply*/) {
   if (eventClass != kCoreEventClass) return;
   if (eventID == kOpenApplication) return mailbox->post({AppEvent::Kind::openApplication, ""});
   if (eventID == kReopenApplication) return mailbox->post({AppEvent::Kind::reopenApplication, ""});
+  // Logout, restart and Activity Monitor's Quit. AppKit's own handler would end in
+  // exit(), running static destructors under the threads that still use them; this
+  // ends the process the way every other end does.
+  if (eventID == kQuitApplication) std::_Exit(0);
 }
 
 // AppKit installs its own handlers for the core events while it launches; ours
@@ -103,20 +110,43 @@ void willFinishLaunching(Id self, Sel, Id /*notification*/) {
   const Sel handler = runtime.selector("handleEvent:withReply:");
   for (auto [eventClass, eventID] : {std::pair{kCoreEventClass, kOpenApplication},
                                      std::pair{kCoreEventClass, kReopenApplication},
+                                     std::pair{kCoreEventClass, kQuitApplication},
                                      std::pair{kInternetEventClass, kGetURL}})
     runtime.send<void>(manager, "setEventHandler:andSelector:forEventClass:andEventID:", self, handler, eventClass,
                        eventID);
 }
+
+// AppKit dispatches the launch's own event before this: what comes after is not the
+// launch's, and the launch need not wait any longer.
+void didFinishLaunching(Id, Sel, Id /*notification*/) { mailbox->endLaunch(); }
 
 Id makeDelegate() {
   Class cls = runtime.allocateClassPair(runtime.getClass("NSObject"), "MirvaneAppEvents", 0);
   if (!cls) return nullptr;
   runtime.addMethod(cls, runtime.selector("applicationWillFinishLaunching:"),
                     reinterpret_cast<void (*)()>(&willFinishLaunching), "v@:@");
+  runtime.addMethod(cls, runtime.selector("applicationDidFinishLaunching:"),
+                    reinterpret_cast<void (*)()>(&didFinishLaunching), "v@:@");
   runtime.addMethod(cls, runtime.selector("handleEvent:withReply:"), reinterpret_cast<void (*)()>(&handleEvent),
                     "v@:@@");
   runtime.registerClassPair(cls);
   return runtime.send(runtime.send(cls, "alloc"), "init");
+}
+
+// A windowless agent is never visible, so App Nap would always take it: its timers
+// (the detector's pass, the watch loop) stretched and coalesced, its priority lowered.
+// An activity begun on the user's behalf keeps it awake and still lets the Mac sleep
+// when idle; it lasts while the object that stands for it lives, which is as long as
+// the process.
+void keepAwake() {
+  constexpr std::uint64_t kUserInitiatedAllowingIdleSystemSleep = 0x00EFFFFF;
+  Id processInfo = runtime.sendToClass("NSProcessInfo", "processInfo");
+  Id reason = runtime.send(runtime.getClass("NSString"), "stringWithUTF8String:",
+                           "Mirvane answers the site and watches for games in the background");
+  Id activity = processInfo && reason ? runtime.send(processInfo, "beginActivityWithOptions:reason:",
+                                                     kUserInitiatedAllowingIdleSystemSleep, reason)
+                                      : nullptr;
+  if (activity) runtime.send(activity, "retain");
 }
 
 // Only a process started from an application bundle is sent application events.
@@ -130,6 +160,7 @@ Id startApplication(AppEventMailbox& events) {
   Id delegate = app ? makeDelegate() : nullptr;
   // The application keeps its delegate unretained; this one lives as long as the process.
   if (delegate) runtime.send<void>(app, "setDelegate:", delegate);
+  if (delegate) keepAwake();
   runtime.poolPop(pool);
   return delegate ? app : nullptr;
 }

@@ -36,6 +36,9 @@ std::string launchAgentPlist(const std::string& bundle) {
          "<string>" + xmlText(bundle) + "</string>"
          "<string>--args</string><string>--autostart</string></array>"
          "<key>RunAtLoad</key><true/>"
+         // The program is /usr/bin/open: without this, the login items of System
+         // Settings would list the agent as "open", with open's icon.
+         "<key>AssociatedBundleIdentifiers</key><array><string>" + std::string(kBundleId) + "</string></array>"
          "</dict></plist>\n";
 }
 

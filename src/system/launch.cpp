@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/site.h"
 #include "system/agent_mode.h"
@@ -25,6 +26,15 @@ std::string findSite(const Places& places) {
   return "";
 }
 
+// Whether this setup run was started by an invite link that belongs to the installed
+// copy, and that copy has it now.
+bool passedLaunchInvite(Platform& platform) {
+  const std::optional<AppEvent> event = platform.events.launchEvent(platform.timings.launchEventWait);
+  const std::optional<Argv> handOver = event ? inviteHandOver(platform.places, *event) : std::nullopt;
+  if (handOver) platform.runner.start(*handOver);
+  return handOver.has_value();
+}
+
 }  // namespace
 
 void launch(Platform& platform, const Args& args) {
@@ -42,11 +52,11 @@ void launch(Platform& platform, const Args& args) {
     return;
   }
   if (wantsWizard(platform.places, args)) {
-    wizard(platform, site);
+    if (!passedLaunchInvite(platform)) wizard(platform, site);
     return;
   }
 
-  const Args withEvent = withLaunchEvent(args, platform.events.first(platform.timings.launchEventWait));
+  const Args withEvent = withLaunchEvent(args, platform.events.launchEvent(platform.timings.launchEventWait));
   agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/installed.h"
+#include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/ui_server.h"
 #include "core/version.h"
@@ -38,7 +39,7 @@ bool wantsWizard(const Places& places, const Args& args) {
 }
 
 Wizard::Wizard(Platform& platform, std::string site, WizardStart start)
-    : platform_(platform), site_(std::move(site)), start_(start), lastSeen_(platform.clock.steadySeconds()) {}
+    : platform_(platform), site_(std::move(site)), start_(start), lastSeen_(platform.clock.awakeSeconds()) {}
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
@@ -115,6 +116,19 @@ void Wizard::launchInstalled() {
 
 void Wizard::closeWizard() {
   platform_.clock.sleep(platform_.timings.closeDelay);
+  closeNow();
+}
+
+void Wizard::takeEvent(const AppEvent& event) {
+  const std::optional<Argv> handOver = inviteHandOver(platform_.places, event);
+  // Taken as an installation takes it: one that runs is not cut short, and none starts
+  // once the link has gone on.
+  if (!handOver || busy_.exchange(true)) return;
+  platform_.runner.start(*handOver);
+  closeNow();
+}
+
+void Wizard::closeNow() {
   std::shared_ptr<StartedProcess> window;
   {
     std::lock_guard lock(mu_);
@@ -124,12 +138,12 @@ void Wizard::closeWizard() {
   end();
 }
 
-void Wizard::touch() { lastSeen_ = platform_.clock.steadySeconds(); }
+void Wizard::touch() { lastSeen_ = platform_.clock.awakeSeconds(); }
 
 void Wizard::watchdog() {
   while (!ended_) {
     platform_.clock.sleep(platform_.timings.watchdogPeriod);
-    if (platform_.clock.steadySeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
+    if (platform_.clock.awakeSeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
   }
 }
 
@@ -166,6 +180,7 @@ void wizard(Platform& platform, const std::string& site, WizardStart start) {
                            platform.places.wizardProfileDir,
                            {"--window-size=880,600"});
   state->setWindow(window.process);
+  platform.events.forward([state](const AppEvent& event) { state->takeEvent(event); });
   state->watchdog();
 }
 

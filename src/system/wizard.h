@@ -38,6 +38,10 @@ class Wizard {
   // Waits a moment so the page sees its last answer, closes the window, ends.
   void closeWizard();
 
+  // A later event of the system: an invite link goes to the installed copy, if there
+  // is one, and ends this run.
+  void takeEvent(const AppEvent& event);
+
   // A sign of life of the page.
   void touch();
   // Ends the process once the page has been silent for too long.
@@ -51,6 +55,7 @@ class Wizard {
   void install(const Options& opts);
   void uninstall(const Options& opts);
   void launchInstalled();
+  void closeNow();
   void end();
 
   Platform& platform_;
@@ -58,7 +63,8 @@ class Wizard {
   const WizardStart start_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   // On the clock that never jumps: a change of the system's time must neither end a
-  // wizard whose page is alive nor keep one whose page is gone.
+  // wizard whose page is alive nor keep one whose page is gone. That clock also stands
+  // still while the machine sleeps, when the page cannot call either.
   std::atomic<std::int64_t> lastSeen_;
   std::atomic<bool> busy_ = false;  // an installation or a removal runs
   std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests

@@ -28,7 +28,9 @@ function launchAgentPlist(bundle) {
     + '<plist version="1.0"><dict><key>Label</key><string>app.mirvane.desktop</string>'
     + '<key>ProgramArguments</key><array><string>/usr/bin/open</string><string>-a</string>'
     + `<string>${bundle}</string><string>--args</string><string>--autostart</string></array>`
-    + '<key>RunAtLoad</key><true/></dict></plist>\n';
+    + '<key>RunAtLoad</key><true/>'
+    + '<key>AssociatedBundleIdentifiers</key><array><string>app.mirvane.desktop</string></array>'
+    + '</dict></plist>\n';
 }
 
 test('the wizard page opens in an 880 by 600 window with a profile in TMPDIR', { timeout: 60_000 }, async (t) => {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/app_events.h"
+#include "core/app_event_mailbox.h"
 #include "core/files.h"
 #include "support/loopback.h"
 #include "support/recording_runner.h"
@@ -117,30 +117,6 @@ TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
   events.post({AppEvent::Kind::getURL, "mirvane://invite/xyz"});
   EXPECT_EQ(program.windows(3), (std::vector{kStandard, kStandard, invite("xyz")}));
   removeTree(program.root.path());
-}
-
-TEST(AppEventMailbox, KeepsEventsUntilTakenThenHandsThemOnInOrder) {
-  AppEventMailbox mailbox;
-  EXPECT_EQ(mailbox.first(1ms), std::nullopt);
-  mailbox.post({AppEvent::Kind::getURL, "one"});
-  mailbox.post({AppEvent::Kind::getURL, "two"});
-  EXPECT_EQ(mailbox.first(0ms)->url, "one");
-  std::vector<std::string> handed;
-  mailbox.forward([&](const AppEvent& event) { handed.push_back(event.url); });
-  mailbox.post({AppEvent::Kind::getURL, "three"});
-  EXPECT_EQ(handed, (std::vector<std::string>{"two", "three"}));
-}
-
-TEST(AppEventMailbox, TheFirstEventWakesTheWaitingLaunch) {
-  AppEventMailbox mailbox;
-  std::thread system([&] {
-    std::this_thread::sleep_for(20ms);
-    mailbox.post({AppEvent::Kind::openApplication, ""});
-  });
-  auto event = mailbox.first(10s);
-  system.join();
-  ASSERT_TRUE(event);
-  EXPECT_EQ(event->kind, AppEvent::Kind::openApplication);
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
             "<key>ProgramArguments</key><array><string>/usr/bin/open</string><string>-a</string><string>" +
                 escapedHome +
                 "/Applications/Mirvane.app</string><string>--args</string><string>--autostart</string></array>"
-                "<key>RunAtLoad</key><true/></dict></plist>\n");
+                "<key>RunAtLoad</key><true/>"
+                "<key>AssociatedBundleIdentifiers</key><array><string>app.mirvane.desktop</string></array>"
+                "</dict></plist>\n");
   struct stat st{};
   ASSERT_EQ(stat(launchAgent.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);

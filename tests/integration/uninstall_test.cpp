@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"
+#include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
@@ -27,24 +28,11 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::layBundle;
 using testing::ManualClock;
 using testing::RecordingRunner;
 using testing::RunningServer;
 using testing::TempDir;
-
-std::string infoPlist(std::string_view id, std::string_view version) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-         "  <key>CFBundleIdentifier</key>\n  <string>" + std::string(id) + "</string>\n"
-         "  <key>CFBundleShortVersionString</key>\n  <string>" + std::string(version) + "</string>\n"
-         "</dict>\n</plist>\n";
-}
-
-// A bundle at path whose Info.plist carries the identifier.
-void layBundle(const std::string& path, std::string_view id = kBundleId) {
-  makeDirs(path + "/Contents/MacOS");
-  writeFile(path + "/Contents/MacOS/Mirvane", "build");
-  writeFile(path + "/Contents/Info.plist", infoPlist(id, "7.7.0"));
-}
 
 // An agent that ends on "/quit" as the real one does: its port is free a moment after
 // it has answered.

@@ -178,11 +178,11 @@ TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
     NoAppEvents events;
     std::vector<std::int64_t> ends;
     Platform platform{runner, clock, events, testing::placesIn("/nowhere", ""), Timings{}, 0,
-                      [&] { ends.push_back(clock.steadySeconds()); }};
+                      [&] { ends.push_back(clock.awakeSeconds()); }};
     Wizard wizardState(platform, "https://example.test");
     clock.onSleep = [&](std::chrono::milliseconds) {
-      if (clock.steadySeconds() < 1100) wizardState.touch();
-      if (clock.steadySeconds() == 1098) clock.shiftWall(shift);  // between the last sign and a look
+      if (clock.awakeSeconds() < 1100) wizardState.touch();
+      if (clock.awakeSeconds() == 1098) clock.shiftWall(shift);  // between the last sign and a look
     };
     wizardState.watchdog();
     EXPECT_EQ(ends, std::vector<std::int64_t>{1130}) << "system time set by " << shift.count() << " s";

@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
@@ -23,16 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Exits;
+using testing::layBundle;
 using testing::RecordingRunner;
 using testing::RunningServer;
 using testing::TempDir;
-
-void layBundle(const std::string& path, std::string_view id, std::string_view version) {
-  makeDirs(path + "/Contents/MacOS");
-  writeFile(path + "/Contents/Info.plist", "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
-                                               std::string(id) + "</string><key>CFBundleShortVersionString</key>"
-                                               "<string>" + std::string(version) + "</string></dict></plist>\n");
-}
 
 class WizardInstalled : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 #pragma once
 // A clock for in-process tests that moves only when a thread sleeps on it: the sleep
 // returns at once, the clock advanced by its duration, after calling onSleep. Its wall
-// time may also be set like the system's time, which the steady seconds ignore.
+// time may also be set like the system's time, which the awake seconds ignore.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,7 +16,7 @@ class ManualClock final : public Clock {
   explicit ManualClock(std::int64_t unixSeconds) : millis_(unixSeconds * 1000) {}
 
   std::int64_t unixNow() override { return (millis_ + wallShift_) / 1000; }
-  std::int64_t steadySeconds() override { return millis_ / 1000; }
+  std::int64_t awakeSeconds() override { return millis_ / 1000; }
   void sleep(std::chrono::milliseconds duration) override {
     millis_ += duration.count();
     if (onSleep) onSleep(duration);

@@ -1,4 +1,4 @@
-#include "core/app_events.h"
+#include "core/app_event_mailbox.h"
 
 namespace mirvane {
 
@@ -6,8 +6,9 @@ void AppEventMailbox::post(AppEvent event) {
   std::unique_lock lock(mu_);
   if (!handler_) {
     waiting_.push_back(std::move(event));
+    if (!launchEnded_) ++launchEventsWaiting_;
     lock.unlock();
-    arrived_.notify_all();
+    changed_.notify_all();
     return;
   }
   // Delivered outside the lock, so that a handler may post or forward in turn.
@@ -16,9 +17,19 @@ void AppEventMailbox::post(AppEvent event) {
   handler(event);
 }
 
-std::optional<AppEvent> AppEventMailbox::first(std::chrono::milliseconds wait) {
+void AppEventMailbox::endLaunch() {
+  {
+    std::lock_guard lock(mu_);
+    launchEnded_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::optional<AppEvent> AppEventMailbox::launchEvent(std::chrono::milliseconds cap) {
   std::unique_lock lock(mu_);
-  if (!arrived_.wait_for(lock, wait, [this] { return !waiting_.empty(); })) return std::nullopt;
+  changed_.wait_for(lock, cap, [this] { return launchEventsWaiting_ > 0 || launchEnded_; });
+  if (launchEventsWaiting_ == 0) return std::nullopt;
+  --launchEventsWaiting_;
   AppEvent event = std::move(waiting_.front());
   waiting_.pop_front();
   return event;
@@ -35,6 +46,7 @@ void AppEventMailbox::forward(std::function<void(const AppEvent&)> handler) {
     }
     AppEvent event = std::move(waiting_.front());
     waiting_.pop_front();
+    if (launchEventsWaiting_ > 0) --launchEventsWaiting_;
     lock.unlock();
     handler(event);
   }

@@ -1,0 +1,18 @@
+#include "core/invite_hand_over.h"
+
+#include "core/installed.h"
+#include "core/start_address.h"
+
+namespace mirvane {
+
+std::optional<Argv> inviteHandOver(const Places& places, const AppEvent& event) {
+  const std::optional<std::string> link = inviteLink(event);
+  const std::string copy = link ? foundCopy(places) : "";
+  if (copy.empty()) return std::nullopt;
+  // A new process of that very copy, the link on its command line, which it opens as
+  // a launch from the link would. Handed as a link instead, it could go back to a
+  // process of the same identifier: this one.
+  return Argv{"open", "-n", copy, "--args", *link};
+}
+
+}  // namespace mirvane
