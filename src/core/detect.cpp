@@ -4,7 +4,7 @@
 
 #include "core/games.h"
 #include "core/paths.h"
-#include "core/white_space.h"
+#include "text/white_space.h"
 
 namespace mirvane {
 

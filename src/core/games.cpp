@@ -1,6 +1,6 @@
 #include "core/games.h"
 
-#include "core/lower_case.h"
+#include "text/lower_case.h"
 
 namespace mirvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/shortest_text.h"
 #include "text/hex.h"
+#include "text/shortest_text.h"
 #include "text/utf8.h"
 
 namespace mirvane {

@@ -8,8 +8,8 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/patterns.h"
-#include "core/white_space.h"
 #include "text/hex.h"
+#include "text/white_space.h"
 
 namespace mirvane {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/lower_case.h"
+#include "text/lower_case.h"
 
 namespace mirvane {
 namespace {

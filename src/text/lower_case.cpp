@@ -1,4 +1,4 @@
-#include "core/lower_case.h"
+#include "text/lower_case.h"
 
 #include <algorithm>
 #include <cstdint>
