@@ -1,5 +1,6 @@
 #include "core/games.h"
 
+#include "core/game_tables.h"
 #include "text/lower_case.h"
 
 namespace mirvane {

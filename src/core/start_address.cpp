@@ -8,7 +8,7 @@ namespace mirvane {
 
 std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
 
-std::string startAddress(std::string_view site, const Args& args) {
+std::string startAddress(std::string_view site, const Argv& args) {
   std::string start = standardStart(site);
   for (const std::string& arg : args) {
     const std::optional<DeepLink> link = deepLinkRe(arg);
@@ -18,7 +18,7 @@ std::string startAddress(std::string_view site, const Args& args) {
   return start;
 }
 
-Args withLaunchEvent(Args args, const std::optional<AppEvent>& event) {
+Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event) {
   if (event && event->kind == AppEvent::Kind::getURL) args.push_back(event->url);
   return args;
 }
@@ -31,7 +31,7 @@ std::optional<std::string> eventWindow(std::string_view site, const AppEvent& ev
   return start;
 }
 
-bool hasArg(const Args& args, std::string_view exact) {
+bool hasArg(const Argv& args, std::string_view exact) {
   return std::find(args.begin(), args.end(), exact) != args.end();
 }
 

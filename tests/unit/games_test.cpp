@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_tables.h"
 #include "text/lower_case.h"
 
 namespace mirvane {
