@@ -106,9 +106,9 @@ http::Router agentRouter(AgentState& state, unsigned short port) {
   return router;
 }
 
-void serveAgent(int listenFd, AgentState& state, const Timings& timings) {
-  http::serve(listenFd, agentRouter(state, http::boundPort(listenFd)),
-              {timings.agentReadTimeout, timings.agentWriteTimeout});
+http::ServerThread serveAgent(int listenFd, AgentState& state, const Timings& timings) {
+  return http::ServerThread(listenFd, agentRouter(state, http::boundPort(listenFd)),
+                            {timings.agentReadTimeout, timings.agentWriteTimeout});
 }
 
 bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {

@@ -117,7 +117,6 @@ void saveSite(const std::string& folder, const std::string& site) {
   // Every launch saves the copy and it almost never changes: a copy that already
   // says the same is left alone rather than rewritten and flushed to disk each time.
   if (readFile(path) == content) return;
-  makeDirs(folder);
   writeFile(path, content);
 }
 

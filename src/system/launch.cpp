@@ -6,7 +6,6 @@
 
 #include "core/paths.h"
 #include "core/site.h"
-#include "system/agent_mode.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -27,22 +26,22 @@ std::string findSite(const Places& places) {
 
 }  // namespace
 
-void launch(Platform& platform, const Args& args) {
+std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
   const std::string site = findSite(platform.places);
   if (site.empty()) {
     // One write, so the message never interleaves with anything else.
     (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
-    return;
+    return nullptr;
   }
   saveSite(platform.places.dataDir, site);
 
   if (wantsWizard(platform.places, args)) {
     wizard(platform, site);
-    return;
+    return nullptr;
   }
 
-  const Args withEvent = withLaunchEvent(args, platform.events.first(platform.timings.launchEventWait));
-  agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
+  const Argv withEvent = withLaunchEvent(args, platform.events.first(platform.timings.launchEventWait));
+  return agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
 }
 
 }  // namespace mirvane

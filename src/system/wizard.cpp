@@ -20,14 +20,14 @@ bool inside(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-bool wantsWizard(const Places& places, const Args& args) {
+bool wantsWizard(const Places& places, const Argv& args) {
   if (hasArg(args, "--no-install")) return false;
   std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
 }
 
-Wizard::Wizard(Platform& platform, std::string site)
+Wizard::Wizard(const Platform& platform, std::string site)
     : platform_(platform), site_(std::move(site)), lastSeen_(platform.clock.steadySeconds()) {}
 
 boost::json::object Wizard::wizardInfo() const {
@@ -119,7 +119,7 @@ std::string Wizard::installedPath() const {
   return installedPath_;
 }
 
-void wizard(Platform& platform, const std::string& site) {
+void wizard(const Platform& platform, const std::string& site) {
   // Should the system's random source ever fail, no token could be trusted: no server.
   std::optional<std::string> token = randToken();
   if (!token) return;

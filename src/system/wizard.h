@@ -19,13 +19,13 @@ namespace mirvane {
 // Whether this run is a setup run: the executable lies in an application bundle
 // outside both Applications folders (the system's and the one in the home
 // directory), and no argument is "--no-install".
-bool wantsWizard(const Places& places, const Args& args);
+bool wantsWizard(const Places& places, const Argv& args);
 
 // The state of one wizard run, shared by the watchdog, the server's handlers and the
 // action threads.
 class Wizard {
  public:
-  Wizard(Platform& platform, std::string site);
+  Wizard(const Platform& platform, std::string site);
 
   // The info document: what the page needs to show its first view.
   boost::json::object wizardInfo() const;
@@ -48,7 +48,7 @@ class Wizard {
   void launchInstalled();
   void end();
 
-  Platform& platform_;
+  const Platform& platform_;
   const std::string site_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
   // On the clock that never jumps: a change of the system's time must neither end a
@@ -64,6 +64,6 @@ class Wizard {
 
 // Runs the wizard for the site. Returns only when its server cannot start (or, in
 // tests, once the platform's exit has returned).
-void wizard(Platform& platform, const std::string& site);
+void wizard(const Platform& platform, const std::string& site);
 
 }  // namespace mirvane

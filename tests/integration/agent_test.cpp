@@ -53,7 +53,7 @@ class Agent : public ::testing::Test {
 
   Timings timings = shortTimings();
   AgentState state;
-  RunningServer server{[this](int fd) { serveAgent(fd, state, timings); }};
+  RunningServer server{[this](int fd) { return serveAgent(fd, state, timings); }};
 };
 
 TEST_F(Agent, GameAnswersEveryMethodButOptionsWithTheDocument) {
