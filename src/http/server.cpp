@@ -139,9 +139,9 @@ namespace {
 
 // A connection and its deadline. Moving the deadline costs a clock read; the timer
 // wakes at most once per time-out and closes the socket only when the deadline has
-// really passed. Setting a timer afresh for every read and write, as a stream with a
-// time-out does, cost more than answering "/game" itself. The session owns the
-// connection alone, so however it ends, the socket closes with it.
+// really passed, where a stream with a time-out sets a timer afresh for every read and
+// write (docs/benchmarks.md, the "/game" rows and "What the figures led to"). The
+// session owns the connection alone, so however it ends, the socket closes with it.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(Socket s) : socket(std::move(s)), timer_(socket.get_executor()) {
