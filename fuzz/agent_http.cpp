@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "core/agent.h"
 #include "raw_exchange.h"
@@ -17,10 +16,9 @@ unsigned short startAgent() {
   static mirvane::AgentState state;
   int fd = mirvane::http::listenLoopback(0);
   if (fd < 0) std::abort();
-  std::thread([fd] {
-    mirvane::http::serve(fd, mirvane::agentRouter(state, "https://mirvane.example", mirvane::kAgentPort),
-                         {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
-  }).detach();
+  // Serves for the rest of the run.
+  static mirvane::http::ServerThread server(fd, mirvane::agentRouter(state, "https://mirvane.example", mirvane::kAgentPort),
+                                            {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
   return mirvane::http::boundPort(fd);
 }
 

@@ -17,7 +17,9 @@ unsigned short startWizard() {
   server->job = std::make_shared<mirvane::Job>();
   server->info = [] { return boost::json::object{{"version", "fuzz"}}; };
   server->act = [](const std::string&, const mirvane::Options&) {};
-  if (!mirvane::startUi(server, std::chrono::milliseconds(2000)).error.empty()) std::abort();
+  // Serves for the rest of the run.
+  static mirvane::UiAddress started = mirvane::startUi(server, std::chrono::milliseconds(2000));
+  if (!started.error.empty()) std::abort();
   return mirvane::http::boundPort(server->listenFd);
 }
 

@@ -157,9 +157,9 @@ http::Router agentRouter(AgentState& state, std::string siteOrigin, unsigned sho
   return router;
 }
 
-void serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings) {
-  http::serve(listenFd, agentRouter(state, std::move(siteOrigin), http::boundPort(listenFd)),
-              {timings.agentReadTimeout, timings.agentWriteTimeout});
+http::ServerThread serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings) {
+  return http::ServerThread(listenFd, agentRouter(state, std::move(siteOrigin), http::boundPort(listenFd)),
+                            {timings.agentReadTimeout, timings.agentWriteTimeout});
 }
 
 bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {

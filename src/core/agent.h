@@ -22,8 +22,9 @@ inline constexpr unsigned short kAgentPort = 47219;
 // document it last built without a lock.
 http::Router agentRouter(AgentState& state, std::string siteOrigin, unsigned short port);
 
-// Serves the agent routes on an already listening socket until serving fails.
-void serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings);
+// Serves the agent routes on an already listening socket, on a thread of its own,
+// until stopped.
+http::ServerThread serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings);
 
 // Asks the agent on 127.0.0.1:port to act on path ("/open" or "/quit"): true exactly
 // when it answered 200 within the time-out.

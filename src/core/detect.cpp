@@ -4,7 +4,7 @@
 
 #include "core/games.h"
 #include "core/paths.h"
-#include "core/white_space.h"
+#include "text/white_space.h"
 
 namespace mirvane {
 
@@ -26,9 +26,9 @@ void detectPass(Presence& presence, ProcessRunner& runner, Clock& clock) {
   presence.update(key, clock.unixNow());
 }
 
-void detectLoop(Presence& presence, Platform& platform) {
+void detectLoop(Presence& presence, const Platform& platform, const std::atomic<bool>& stopping) {
   platform.clock.sleep(platform.timings.detectFirst);
-  for (;;) {
+  while (!stopping) {
     detectPass(presence, platform.runner, platform.clock);
     platform.clock.sleep(platform.timings.detectPeriod);
   }

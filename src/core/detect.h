@@ -1,6 +1,7 @@
 #pragma once
 // The detector: scans the process list for known games and keeps the presence state
 // up to date.
+#include <atomic>
 #include <string>
 
 #include "core/platform.h"
@@ -18,7 +19,8 @@ std::string detectGame(ProcessRunner& runner);
 void detectPass(Presence& presence, ProcessRunner& runner, Clock& clock);
 
 // The first pass after timings.detectFirst, then one every timings.detectPeriod,
-// for the life of the process.
-[[noreturn]] void detectLoop(Presence& presence, Platform& platform);
+// until stopping is set: the loop sees it at the end of the wait it is in. The
+// shipped program never sets it.
+void detectLoop(Presence& presence, const Platform& platform, const std::atomic<bool>& stopping);
 
 }  // namespace mirvane

@@ -47,11 +47,13 @@ std::optional<std::string> readAll(int fd) {
 }
 
 bool writeFile(const std::string& path, std::string_view content) {
+  const std::string folder = parentPath(path);
+  if (!makeDirs(folder)) return false;
   mode_t mode = 0644;
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-  std::string tmp = joinPath({parentPath(path), "." + lastElement(path) + ".XXXXXX"});
+  std::string tmp = joinPath({folder, "." + lastElement(path) + ".XXXXXX"});
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;

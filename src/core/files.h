@@ -12,7 +12,7 @@ std::optional<std::string> readAll(int fd);
 // Replaces the file at path as a whole: the content goes to a temporary file in the
 // same folder, is flushed and renamed over the target, so a reader or a crash never
 // meets a half-written file. A new file gets 0644; an existing one keeps its mode.
-// Missing folders are not created here.
+// Missing folders on the way are created, 0755.
 bool writeFile(const std::string& path, std::string_view content);
 
 // Creates the folder with every missing parent, permissions 0755.

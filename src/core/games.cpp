@@ -1,6 +1,7 @@
 #include "core/games.h"
 
-#include "core/lower_case.h"
+#include "core/game_tables.h"
+#include "text/lower_case.h"
 
 namespace mirvane {
 

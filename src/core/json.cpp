@@ -1,10 +1,9 @@
 #include "core/json.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "core/shortest_text.h"
 #include "text/hex.h"
+#include "text/shortest_text.h"
 #include "text/utf8.h"
 
 namespace mirvane {
@@ -13,56 +12,6 @@ namespace {
 void appendEscape(std::string& out, unsigned code) {
   out += "\\u";
   appendHex(out, code, 4, HexCase::lower);
-}
-
-void writeSorted(std::string& out, const boost::json::value& v) {
-  switch (v.kind()) {
-    case boost::json::kind::object: {
-      const auto& object = v.get_object();
-      std::vector<const boost::json::key_value_pair*> members;
-      for (const auto& member : object) members.push_back(&member);
-      std::sort(members.begin(), members.end(),
-                [](auto* a, auto* b) { return std::string_view(a->key()) < std::string_view(b->key()); });
-      out += '{';
-      for (size_t i = 0; i < members.size(); ++i) {
-        if (i) out += ',';
-        out += jsonString(members[i]->key());
-        out += ':';
-        writeSorted(out, members[i]->value());
-      }
-      out += '}';
-      return;
-    }
-    case boost::json::kind::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : v.get_array()) {
-        if (!first) out += ',';
-        first = false;
-        writeSorted(out, item);
-      }
-      out += ']';
-      return;
-    }
-    case boost::json::kind::string:
-      out += jsonString(v.get_string());
-      return;
-    case boost::json::kind::bool_:
-      out += v.get_bool() ? "true" : "false";
-      return;
-    case boost::json::kind::int64:
-      out += std::to_string(v.get_int64());
-      return;
-    case boost::json::kind::uint64:
-      out += std::to_string(v.get_uint64());
-      return;
-    case boost::json::kind::double_:
-      out += jsonNumber(v.get_double());
-      return;
-    case boost::json::kind::null:
-      out += "null";
-      return;
-  }
 }
 
 }  // namespace
@@ -102,12 +51,6 @@ std::string jsonNumber(double number) {
   if (!std::isfinite(number)) return "0";
   if (number == 0) return "0";  // also for -0
   return shortestText(number);
-}
-
-std::string jsonSorted(const boost::json::value& value) {
-  std::string out;
-  writeSorted(out, value);
-  return out;
 }
 
 JsonRecord& JsonRecord::add(std::string_view key, std::string_view text) {

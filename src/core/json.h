@@ -1,9 +1,8 @@
 #pragma once
 // The one JSON writer of the program. Strings escape <, > and & as \u003c, \u003e
 // and \u0026 and the line and paragraph separators as \u2028 and \u2029; invalid
-// UTF-8 is written as U+FFFD. Maps are written with their keys sorted by byte value,
-// records with their fields in declared order.
-#include <boost/json/value.hpp>
+// UTF-8 is written as U+FFFD. Maps (jsonSorted, in json_sorted.h) are written with
+// their keys sorted by byte value, records with their fields in declared order.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,8 +14,6 @@ namespace mirvane {
 std::string jsonString(std::string_view text);
 // Shortest decimal form: 0, 6, 62.5, 100.
 std::string jsonNumber(double number);
-// A compact document in which every object is written as a map.
-std::string jsonSorted(const boost::json::value& value);
 
 // A record: members in the order they are added.
 class JsonRecord {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "text/utf8.h"
+
 namespace mirvane {
 namespace {
 
@@ -25,11 +27,7 @@ std::size_t runOf(std::string_view text, Test test) {
 // count as one. A stray continuation byte, C0, C1, F5 to FF and a cut sequence are
 // no character at all: no class matches them.
 std::size_t multiByteLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
+  const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(text.front()));
   if (length == 0 || text.size() < length) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;

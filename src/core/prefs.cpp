@@ -13,14 +13,20 @@ namespace {
 
 std::string prefsFile(const std::string& folder) { return joinPath({folder, "prefs.json"}); }
 
-// The value of the last member whose key is key, compared without regard to case.
-// The parser already keeps only the last of exactly equal keys.
-const boost::json::value* member(const boost::json::object& object, std::string_view key) {
-  const boost::json::value* found = nullptr;
-  for (const auto& item : object) {
-    if (namesField(item.key(), key)) found = &item.value();
+// Sets the field that key names from value; a value of the wrong type gives the
+// field back its default.
+void readMember(std::string_view key, const boost::json::value& value, Prefs& p) {
+  const Prefs defaults;
+  if (namesField(key, "games")) {
+    p.games = value.is_bool() ? value.get_bool() : defaults.games;
+  } else if (namesField(key, "autostart")) {
+    p.autostart = value.is_bool() ? value.get_bool() : defaults.autostart;
+  } else if (namesField(key, "last_check")) {
+    // A fraction, an exponent form or a number beyond int64 never parses as int64.
+    p.lastCheck = value.is_int64() ? value.get_int64() : defaults.lastCheck;
+  } else if (namesField(key, "lang")) {
+    p.lang = value.is_string() ? std::string(value.get_string()) : defaults.lang;
   }
-  return found;
 }
 
 }  // namespace
@@ -32,18 +38,13 @@ Prefs loadPrefs(const std::string& folder) {
   boost::system::error_code ec;
   boost::json::value doc = boost::json::parse(*text, ec);
   if (ec || !doc.is_object()) return p;
-  const boost::json::object& object = doc.get_object();
-
-  if (auto* v = member(object, "games"); v && v->is_bool()) p.games = v->get_bool();
-  if (auto* v = member(object, "autostart"); v && v->is_bool()) p.autostart = v->get_bool();
-  // A fraction, an exponent form or a number beyond int64 never parses as int64.
-  if (auto* v = member(object, "last_check"); v && v->is_int64()) p.lastCheck = v->get_int64();
-  if (auto* v = member(object, "lang"); v && v->is_string()) p.lang = v->get_string();
+  // Member by member, as the wizard's action body is read: of a field given twice,
+  // the later value counts.
+  for (const auto& member : doc.get_object()) readMember(member.key(), member.value(), p);
   return p;
 }
 
 void savePrefs(const std::string& folder, const Prefs& p) {
-  makeDirs(folder);
   const std::string content = JsonRecord()
                                   .add("games", p.games)
                                   .add("autostart", p.autostart)

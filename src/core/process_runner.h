@@ -6,11 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "core/argv.h"
 
 namespace mirvane {
-
-using Argv = std::vector<std::string>;
 
 // A started process that can be sent the kill signal. The runner reaps it once it has
 // ended; a kill after it was reaped does nothing, so it never hits a reused id.

@@ -8,8 +8,8 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/patterns.h"
-#include "core/white_space.h"
 #include "text/hex.h"
+#include "text/white_space.h"
 
 namespace mirvane {
 
@@ -117,7 +117,6 @@ void saveSite(const std::string& folder, const std::string& site) {
   // Every launch saves the copy and it almost never changes: a copy that already
   // says the same is left alone rather than rewritten and flushed to disk each time.
   if (readFile(path) == content) return;
-  makeDirs(folder);
   writeFile(path, content);
 }
 

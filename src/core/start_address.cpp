@@ -18,14 +18,14 @@ std::optional<std::string_view> inviteCode(std::string_view arg) {
 
 std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
 
-std::string startAddress(std::string_view site, const Args& args) {
+std::string startAddress(std::string_view site, const Argv& args) {
   std::string start = standardStart(site);
   for (const std::string& arg : args)
     if (const auto code = inviteCode(arg)) start = std::string(site) + "/i/" + std::string(*code);
   return start;
 }
 
-Args withLaunchEvent(Args args, const std::optional<AppEvent>& event) {
+Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event) {
   if (event && event->kind == AppEvent::Kind::getURL) args.push_back(event->url);
   return args;
 }
@@ -45,7 +45,7 @@ std::optional<std::string> eventWindow(std::string_view site, const AppEvent& ev
   return start;
 }
 
-bool hasArg(const Args& args, std::string_view exact) {
+bool hasArg(const Argv& args, std::string_view exact) {
   return std::find(args.begin(), args.end(), exact) != args.end();
 }
 

@@ -4,22 +4,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/app_events.h"
+#include "core/argv.h"
 
 namespace mirvane {
-
-using Args = std::vector<std::string>;
 
 // site + "/app/?desktop=mac"
 std::string standardStart(std::string_view site);
 // The standard start address, or site + "/i/" + code for the last argument that is an
 // invite deep link (mirvane://invite/<code> or mirvane://i/<code>).
-std::string startAddress(std::string_view site, const Args& args);
+std::string startAddress(std::string_view site, const Argv& args);
 // The arguments the start address is read from: the command line, then the link of
 // the launch's own get-URL event, which a Mac sends instead of an argument.
-Args withLaunchEvent(Args args, const std::optional<AppEvent>& event);
+Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event);
 // The invite link of a get-URL event, in its plain form mirvane://invite/<code>;
 // none for any other event or link.
 std::optional<std::string> inviteLink(const AppEvent& event);
@@ -28,6 +26,6 @@ std::optional<std::string> inviteLink(const AppEvent& event);
 // launch would; none for any other event or link.
 std::optional<std::string> eventWindow(std::string_view site, const AppEvent& event);
 // Whether one of the arguments is exactly the switch, in any position.
-bool hasArg(const Args& args, std::string_view exact);
+bool hasArg(const Argv& args, std::string_view exact);
 
 }  // namespace mirvane

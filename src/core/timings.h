@@ -5,9 +5,9 @@
 
 namespace mirvane {
 
-using std::chrono::milliseconds;
-
 struct Timings {
+  using milliseconds = std::chrono::milliseconds;
+
   milliseconds agentReadTimeout{5000};
   milliseconds agentWriteTimeout{5000};
   milliseconds agentClientTimeout{2000};

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/do_request.h"
-#include "core/json.h"
+#include "core/json_sorted.h"
 #include "core/mime.h"
 #include "core/ui_files.h"
 
@@ -40,6 +40,11 @@ bool sameSecret(std::string_view given, std::string_view secret) {
   return difference == 0;
 }
 
+// Every request that passes the check is a sign of life of the page.
+void touch(const UiServer& server) {
+  if (server.touch) server.touch();
+}
+
 void forbid(http::Response& response) {
   response.status = 403;
   response.body.clear();
@@ -48,6 +53,7 @@ void forbid(http::Response& response) {
 http::Route infoRoute(const Server& server) {
   auto handler = [server](const http::Request& request, http::Response& response) {
     if (!authorized(*server, request)) return forbid(response);
+    touch(*server);
     response.set("Content-Type", "application/json");
     response.body = jsonSorted(server->info()) + "\n";
   };
@@ -58,6 +64,7 @@ http::Route infoRoute(const Server& server) {
 http::Route statusRoute(const Server& server) {
   auto handler = [server](const http::Request& request, http::Response& response) {
     if (!authorized(*server, request)) return forbid(response);
+    touch(*server);
     response.set("Content-Type", "application/json");
     response.body = server->job->status();
   };
@@ -66,9 +73,10 @@ http::Route statusRoute(const Server& server) {
 
 http::Route doRoute(const Server& server) {
   auto handler = [server](const http::Request& request, http::Response& response) {
-    // The check comes first so that a request with the wrong method still counts
-    // as a sign of life.
-    if (!authorized(*server, request) || request.method != "POST") return forbid(response);
+    if (!authorized(*server, request)) return forbid(response);
+    // A request with the wrong method still counts as a sign of life.
+    touch(*server);
+    if (request.method != "POST") return forbid(response);
     DoRequest decoded = decodeDoRequest(request.body, request.bodyCut);
     response.set("Content-Type", "text/plain; charset=utf-8");
     response.body = R"({"ok":1})";
@@ -107,19 +115,15 @@ http::Router buildRouter(const Server& server) {
 
 bool authorized(const UiServer& server, const http::Request& request) {
   if (!http::isLoopbackPeer(request.remoteHost)) return false;
-  if (server.token.empty() || !sameSecret(firstT(request.query), server.token)) return false;
-  if (server.touch) server.touch();
-  return true;
+  return !server.token.empty() && sameSecret(firstT(request.query), server.token);
 }
 
 UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout) {
   int fd = http::listenLoopback(0);
-  if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
+  if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno), nullptr};
   server->listenFd = fd;
-  std::thread([fd, router = buildRouter(server), readTimeout] {
-    http::serve(fd, router, {readTimeout, std::nullopt});
-  }).detach();
-  return {"http://127.0.0.1:" + std::to_string(http::boundPort(fd)) + "/?t=" + server->token, ""};
+  return {"http://127.0.0.1:" + std::to_string(http::boundPort(fd)) + "/?t=" + server->token, "",
+          std::make_unique<http::ServerThread>(fd, buildRouter(server), http::ServerOptions{readTimeout, std::nullopt})};
 }
 
 }  // namespace mirvane

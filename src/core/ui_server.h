@@ -27,14 +27,16 @@ struct UiServer {
 struct UiAddress {
   std::string address;  // http://127.0.0.1:<port>/?t=<token>, or "" on failure
   std::string error;    // why listening failed, or ""
+  // Serves until stopped or destroyed; none on failure.
+  std::unique_ptr<http::ServerThread> serving;
 };
 
-// Listens on an ephemeral loopback port and serves on a thread of its own for the
-// rest of the process. The server keeps the record alive.
+// Listens on an ephemeral loopback port and serves on a thread of its own. The
+// server keeps the record alive.
 UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout);
 
 // The API's request check: a loopback peer and the token as the first t value of the
-// query. Calls the heartbeat when it passes.
+// query. The routes call the heartbeat for every request that passes it.
 bool authorized(const UiServer& server, const http::Request& request);
 
 }  // namespace mirvane

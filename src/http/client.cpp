@@ -21,7 +21,7 @@ using tcp = asio::ip::tcp;
 
 constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
-asio::awaitable<std::optional<unsigned>> fetchStatus(unsigned short port, std::string target, Headers headers,
+asio::awaitable<std::optional<unsigned>> fetchStatus(unsigned short port, std::string target, std::vector<Field> headers,
                                                      std::chrono::milliseconds timeout) {
   beast::tcp_stream stream(co_await asio::this_coro::executor);
   // Set once: the deadline is absolute and spans every step below. The endpoint is
@@ -45,7 +45,7 @@ asio::awaitable<std::optional<unsigned>> fetchStatus(unsigned short port, std::s
 
 }  // namespace
 
-std::optional<unsigned> loopbackGet(unsigned short port, std::string_view target, const Headers& headers,
+std::optional<unsigned> loopbackGet(unsigned short port, std::string_view target, const std::vector<Field>& headers,
                                     std::chrono::milliseconds timeout) {
   asio::io_context io{1};
   std::optional<unsigned> status;

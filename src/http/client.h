@@ -5,18 +5,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-namespace mirvane::http {
+#include "http/message.h"
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
+namespace mirvane::http {
 
 // Sends GET target to 127.0.0.1:port with the given headers (Host is set to the
 // address itself) and reads the response header, leaving the body unread. One
 // deadline covers connecting, sending and receiving. The status code, or none when
 // no response header arrived in time or anything else failed.
-std::optional<unsigned> loopbackGet(unsigned short port, std::string_view target, const Headers& headers,
+std::optional<unsigned> loopbackGet(unsigned short port, std::string_view target, const std::vector<Field>& headers,
                                     std::chrono::milliseconds timeout);
 
 }  // namespace mirvane::http

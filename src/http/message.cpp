@@ -1,8 +1,8 @@
-// The parts of the server contract that need no networking code.
+#include "http/message.h"
+
 #include <algorithm>
 
 #include "http/overwrite.h"
-#include "http/server.h"
 #include "text/ascii.h"
 
 namespace mirvane::http {
@@ -34,12 +34,6 @@ void Response::reset() {
   body.clear();
   then = nullptr;
   count_ = 0;
-}
-
-const Route* Router::find(std::string_view path) const {
-  for (const auto& [routePath, route] : exact)
-    if (routePath == path) return &route;
-  return nullptr;
 }
 
 void notFound(Response& response) {

@@ -21,7 +21,8 @@ void appendNumber(std::string& out, std::size_t number) {
 }  // namespace
 
 // Written by hand rather than through Beast's field container, which allocates a
-// node per header: on "/game" that cost more than the rest of a request.
+// node per header (docs/benchmarks.md, the "/game" rows and "What the figures led
+// to").
 void serializeResponse(std::string& wire, Response& response, unsigned version, bool keepAlive, bool withBody) {
   namespace bhttp = boost::beast::http;
   wire.assign("HTTP/");

@@ -20,13 +20,16 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
 #include "http/overwrite.h"
 #include "http/serialize.h"
+#include "http/unique_fd.h"
 
 namespace mirvane::http {
 namespace {
@@ -97,25 +100,48 @@ struct CappedBody {
 
 using RequestParser = bhttp::request_parser<CappedBody>;
 
-// Lives as long as the io thread or a handler thread may use it. The io context is
-// declared last so that it goes first, taking any suspended connection with it while
-// the routes still exist.
-struct Server : std::enable_shared_from_this<Server> {
+}  // namespace
+
+// Lives until the io thread and every handler thread are done with it. The io context
+// is declared last so that it goes first, taking any suspended connection with it
+// while the routes still exist.
+struct Server {
   Server(Router r, ServerOptions o) : router(std::move(r)), options(o) {}
+
+  // A handler thread counts itself in on the io thread and out as the last thing it
+  // does, so that whoever waits here may destroy the server once it returns.
+  void handlerStarted() {
+    std::lock_guard lock(handlersMu);
+    ++handlers;
+  }
+  void handlerEnded() {
+    std::lock_guard lock(handlersMu);
+    --handlers;
+    handlersDone.notify_all();
+  }
+  void waitForHandlers() {
+    std::unique_lock lock(handlersMu);
+    handlersDone.wait(lock, [this] { return handlers == 0; });
+  }
 
   Router router;
   ServerOptions options;
+  std::mutex handlersMu;
+  std::condition_variable handlersDone;
+  int handlers = 0;
   // Every socket and timer lives on the one io thread, so the reactor may skip its
   // per-descriptor locks; handler threads only post back through the scheduler,
   // which keeps its lock.
   asio::io_context io{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
 };
 
+namespace {
+
 // A connection and its deadline. Moving the deadline costs a clock read; the timer
 // wakes at most once per time-out and closes the socket only when the deadline has
-// really passed. Setting a timer afresh for every read and write, as a stream with a
-// time-out does, cost more than answering "/game" itself. The session owns the
-// connection alone, so however it ends, the socket closes with it.
+// really passed, where a stream with a time-out sets a timer afresh for every read and
+// write (docs/benchmarks.md, the "/game" rows and "What the figures led to"). The
+// session owns the connection alone, so however it ends, the socket closes with it.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(Socket s) : socket(std::move(s)), timer_(socket.get_executor()) {
@@ -225,15 +251,18 @@ Task<void> offThread(Server& server, const std::function<void()>& work) {
   std::exception_ptr failure;
   co_await asio::async_initiate<const asio::use_awaitable_t<Executor>&, void()>(
       [&](auto resume) {
-        std::thread([keep = server.shared_from_this(), busy = asio::make_work_guard(server.io),
-                     resume = std::move(resume), &work, &failure]() mutable {
+        server.handlerStarted();
+        std::thread([&server, busy = asio::make_work_guard(server.io), resume = std::move(resume), &work,
+                     &failure]() mutable {
           try {
             work();
           } catch (...) {
             failure = std::current_exception();
           }
-          auto executor = asio::get_associated_executor(resume, keep->io.get_executor());
+          auto executor = asio::get_associated_executor(resume, server.io.get_executor());
           asio::post(executor, std::move(resume));
+          busy.reset();
+          server.handlerEnded();
         }).detach();
       },
       awaitable);
@@ -308,7 +337,7 @@ bool peerGone(const error_code& error) {
          error == asio::error::would_block;
 }
 
-Task<void> acceptLoop(Server& server, Acceptor& acceptor) {
+Task<void> acceptLoop(Server& server, Acceptor acceptor) {
   Timer backoff(server.io.get_executor());
   for (;;) {
     auto [error, socket] = co_await acceptor.async_accept(tuple);
@@ -324,75 +353,83 @@ Task<void> acceptLoop(Server& server, Acceptor& acceptor) {
   }
 }
 
-tcp protocolOf(int fd) {
+// The address a socket is bound to; none when it cannot be told.
+std::optional<sockaddr_storage> localAddress(int fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.ss_family == AF_INET6)
-    return tcp::v6();
-  return tcp::v4();
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
+  return address;
+}
+
+tcp protocolOf(int fd) {
+  const auto address = localAddress(fd);
+  return address && address->ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
 }
 
 // A socket bound to 127.0.0.1:port with SO_REUSEADDR, not inherited by started
-// programs; -1 when the port cannot be bound.
-int bindLoopback(unsigned short port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
+// programs; closed when the port cannot be bound.
+UniqueFd bindLoopback(unsigned short port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  if (!fd) return fd;
+  fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
   int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return UniqueFd();
   return fd;
 }
 
 }  // namespace
 
 int listenLoopback(unsigned short port) {
-  int fd = bindLoopback(port);
-  if (fd < 0) return -1;
-  if (listen(fd, SOMAXCONN) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  UniqueFd fd = bindLoopback(port);
+  if (!fd || listen(fd.get(), SOMAXCONN) != 0) return -1;
+  return fd.release();
 }
 
-bool loopbackPortFree(unsigned short port) {
-  int fd = bindLoopback(port);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+bool loopbackPortFree(unsigned short port) { return static_cast<bool>(bindLoopback(port)); }
 
 unsigned short boundPort(int listenFd) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  auto address = localAddress(listenFd);
+  if (!address) return 0;
+  if (address->ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&*address)->sin_port);
+  if (address->ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&*address)->sin6_port);
   return 0;
 }
 
-void serve(int listenFd, Router router, ServerOptions options) {
-  // The acceptor owns a duplicate, so the caller's socket stays open when it goes.
-  int fd = fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return;
-  auto server = std::make_shared<Server>(std::move(router), options);
-  Acceptor acceptor(server->io.get_executor());
+namespace {
+
+// Serves until the io context stops: accepting failed for good (running out of
+// descriptors is waited out), or someone stopped it.
+void run(Server& server, UniqueFd fd) {
+  if (!fd) return;
+  Acceptor acceptor(server.io.get_executor());
   error_code error;
-  acceptor.assign(protocolOf(fd), fd, error);
-  if (error) {
-    ::close(fd);
-    return;
-  }
-  asio::co_spawn(server->io, acceptLoop(*server, acceptor), [&](std::exception_ptr) { server->io.stop(); });
-  server->io.run();
+  acceptor.assign(protocolOf(fd.get()), fd.get(), error);
+  if (error) return;
+  fd.release();  // the acceptor's now
+  asio::co_spawn(server.io, acceptLoop(server, std::move(acceptor)), [&](std::exception_ptr) { server.io.stop(); });
+  server.io.run();
+}
+
+// The acceptor owns a duplicate, so the caller's socket stays open when it goes.
+UniqueFd duplicate(int listenFd) { return UniqueFd(fcntl(listenFd, F_DUPFD_CLOEXEC, 0)); }
+
+}  // namespace
+
+ServerThread::ServerThread(int listenFd, Router router, ServerOptions options)
+    : server_(std::make_shared<Server>(std::move(router), options)),
+      thread_([server = server_.get(), fd = duplicate(listenFd)]() mutable { run(*server, std::move(fd)); }) {}
+
+void ServerThread::stop() {
+  if (!server_) return;
+  server_->io.stop();
+  thread_.join();
+  server_->waitForHandlers();
+  server_.reset();
 }
 
 }  // namespace mirvane::http

@@ -5,33 +5,13 @@
 // keep-alive, a read time-out covering the whole request, an optional write
 // time-out, and the standard 404 reply. Beast stays inside the .cpp files of http/.
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <thread>
 
-#include "http/message.h"
+#include "http/router.h"
 
 namespace mirvane::http {
-
-using Handler = std::function<void(const Request&, Response&)>;
-
-struct Route {
-  Handler handler;
-  // Handlers that run an outside program or wait must not hold up the io thread:
-  // they run on a thread of their own while the connection waits.
-  bool mayBlock = false;
-  std::size_t bodyLimit = 0;  // bytes of the body kept; the rest is read and dropped
-};
-
-struct Router {
-  std::vector<std::pair<std::string, Route>> exact;  // matched on the path alone
-
-  // The route of exactly this path, or null: the path gets the standard 404.
-  const Route* find(std::string_view path) const;
-};
 
 struct ServerOptions {
   std::chrono::milliseconds readTimeout;
@@ -47,8 +27,26 @@ bool loopbackPortFree(unsigned short port);
 // The port a listening socket is bound to; 0 when it cannot be told.
 unsigned short boundPort(int listenFd);
 
-// Serves the listening socket on the calling thread until accepting fails for good
-// (running out of descriptors is waited out); the socket is never closed here.
-void serve(int listenFd, Router router, ServerOptions options);
+struct Server;  // the io context and the routes, inside server.cpp
+
+// Serves the listening socket on a thread of its own until stopped, or until
+// accepting fails for good (running out of descriptors is waited out). The socket is
+// never closed here. The shipped program never stops its servers: it ends with
+// _Exit. Tests do, so that nothing they started runs on against what they destroyed.
+class ServerThread {
+ public:
+  ServerThread(int listenFd, Router router, ServerOptions options);
+  ServerThread(ServerThread&&) = default;
+  ServerThread& operator=(ServerThread&&) = delete;
+  ~ServerThread() { stop(); }
+
+  // Stops the io context, waits for its thread and for every handler still running
+  // on a thread of its own, and closes every connection. The socket stays open.
+  void stop();
+
+ private:
+  std::shared_ptr<Server> server_;
+  std::thread thread_;
+};
 
 }  // namespace mirvane::http

@@ -1,14 +1,10 @@
 #include "system/agent_mode.h"
 
-#include <memory>
-#include <thread>
-
 #include "core/agent.h"
 #include "core/detect.h"
 #include "core/prefs.h"
 #include "core/site_origin.h"
 #include "core/start_address.h"
-#include "http/server.h"
 #include "system/browser.h"
 #include "system/heap.h"
 
@@ -17,74 +13,92 @@ namespace {
 
 constexpr int kMissesToQuit = 7;
 
-// Each task holds the state it shares with the others: the state goes only when the
-// last of them has gone, which in the shipped binary is never.
-void startTasks(Platform& platform, const std::shared_ptr<AgentState>& state, const std::string& site,
-                int listenFd) {
-  std::thread([state, &platform, listenFd, origin = siteOrigin(site)] {
-    serveAgent(listenFd, *state, origin, platform.timings);
-  }).detach();
-  std::thread([state, &platform] { detectLoop(state->presence, platform); }).detach();
-  std::thread([state, &platform, site] { openConsumer(platform, *state, site); }).detach();
-  std::thread([state, &platform] { quitConsumer(platform, *state); }).detach();
+// Detection is on or off before the first "/game" is answered.
+std::shared_ptr<AgentState> initialState(const Platform& platform) {
+  auto state = std::make_shared<AgentState>();
+  state->presence.setDetectOn(loadPrefs(platform.places.dataDir).games);
+  return state;
 }
 
 }  // namespace
 
-void openConsumer(Platform& platform, AgentState& state, const std::string& site) {
-  for (;;) {
-    const OpenRequest request = state.openReq.pop();
-    const std::string address = request.address.empty() ? standardStart(site) : request.address;
+AgentTasks::AgentTasks(const Platform& platform, const std::string& site, UniqueFd listener)
+    : state_(initialState(platform)),
+      listener_(std::move(listener)),
+      server_(serveAgent(listener_.get(), *state_, siteOrigin(site), platform.timings)) {
+  AgentState& state = *state_;
+  threads_.emplace_back([this, &state, &platform] { detectLoop(state.presence, platform, stopping_); });
+  threads_.emplace_back([&state, &platform, site] { openConsumer(platform, state, site); });
+  threads_.emplace_back([&state, &platform] { quitConsumer(platform, state); });
+}
+
+void AgentTasks::stop() {
+  stopping_ = true;
+  server_.stop();
+  state_->openReq.close();
+  state_->quitReq.close();
+  for (std::thread& task : threads_)
+    if (task.joinable()) task.join();
+}
+
+void openConsumer(const Platform& platform, AgentState& state, const std::string& site) {
+  while (std::optional<OpenRequest> request = state.openReq.pop()) {
+    const std::string address = request->address.empty() ? standardStart(site) : request->address;
     openWindow(platform, address, platform.places.profileDir);
   }
 }
 
-void quitConsumer(Platform& platform, AgentState& state) {
-  state.quitReq.pop();
-  platform.exit();
+void quitConsumer(const Platform& platform, AgentState& state) {
+  if (state.quitReq.pop()) platform.exit();
 }
 
-void watchWindow(Platform& platform, bool watched) {
+void watchWindow(const Platform& platform) {
   platform.clock.sleep(platform.timings.watchFirst);
   int misses = 0;
   for (;;) {
-    // A window's `open` ends at once and is reaped by the runner's next call. The
-    // check's `ps` is one; an agent that watches nothing, and with detection off runs
-    // no `ps` either, reaps here, or it would keep the `open` of its last window as a
-    // zombie until the next window.
-    if (!watched) platform.runner.reapEnded();
-    // Whatever a burst of connections freed since the last tick goes back to the
-    // system: between bursts the agent holds what it uses.
     returnFreeMemory();
-    bool present = !watched || windowOpen(platform, platform.places.profileDir);
-    misses = present ? 0 : misses + 1;
+    misses = windowOpen(platform, platform.places.profileDir) ? 0 : misses + 1;
     if (misses == kMissesToQuit) return;
     platform.clock.sleep(platform.timings.watchPeriod);
   }
 }
 
-void agentMode(Platform& platform, const std::string& site, const std::string& start, bool autostart) {
+void reapForever(const Platform& platform) {
+  platform.clock.sleep(platform.timings.watchFirst);
+  for (;;) {
+    // A window's `open` ends at once and is reaped by the runner's next call. The
+    // watch's `ps` is one; an agent that watches nothing, and with detection off runs
+    // no `ps` either, reaps here, or it would keep the `open` of its last window as a
+    // zombie until the next window.
+    platform.runner.reapEnded();
+    returnFreeMemory();
+    platform.clock.sleep(platform.timings.watchPeriod);
+  }
+}
+
+std::unique_ptr<AgentTasks> agentMode(const Platform& platform, const std::string& site, const std::string& start,
+                                      bool autostart) {
   const std::string& profile = platform.places.profileDir;
   if (pokeAgent("/open", platform.agentPort, platform.timings.agentClientTimeout)) {
     if (start != standardStart(site)) openWindow(platform, start, profile);
-    return;
+    return nullptr;
   }
-  int listenFd = http::listenLoopback(platform.agentPort);
-  if (listenFd < 0) {
+  UniqueFd listener(http::listenLoopback(platform.agentPort));
+  if (!listener) {
     openWindow(platform, start, profile);
-    return;
+    return nullptr;
   }
   useOneArena();
-  auto state = std::make_shared<AgentState>();
-  state->presence.setDetectOn(loadPrefs(platform.places.dataDir).games);
-  startTasks(platform, state, site, listenFd);
+  auto tasks = std::make_unique<AgentTasks>(platform, site, std::move(listener));
   // A Mac reopens a running application, and hands it links, through events instead
   // of a second launch; they take the same queue as a second launch's "/open".
-  platform.events.forward([state, site](const AppEvent& event) {
+  platform.events.forward([state = tasks->state(), site](const AppEvent& event) {
     if (auto address = eventWindow(site, event)) state->openReq.push({std::move(*address)});
   });
   const bool dedicated = !autostart && openWindow(platform, start, profile).started;
-  watchWindow(platform, dedicated);
+  if (!dedicated) reapForever(platform);
+  watchWindow(platform);
+  return tasks;
 }
 
 }  // namespace mirvane

@@ -25,7 +25,7 @@ std::optional<Browser> findBrowser(const Places& places) {
   return std::nullopt;
 }
 
-OpenedWindow openWindow(Platform& platform, const std::string& address, const std::string& profile,
+OpenedWindow openWindow(const Platform& platform, const std::string& address, const std::string& profile,
                         const Argv& extra) {
   auto found = findBrowser(platform.places);
   if (!found) {
@@ -44,9 +44,9 @@ OpenedWindow openWindow(Platform& platform, const std::string& address, const st
   return {std::move(process), true};
 }
 
-void openDefault(Platform& platform, const std::string& address) { platform.runner.start({"open", address}); }
+void openDefault(const Platform& platform, const std::string& address) { platform.runner.start({"open", address}); }
 
-bool windowOpen(Platform& platform, const std::string& profile) {
+bool windowOpen(const Platform& platform, const std::string& profile) {
   auto list = platform.runner.capture({"ps", "-axo", "command="});
   return list && list->find(profile) != std::string::npos;
 }

@@ -22,9 +22,9 @@ struct OpenedWindow {
   bool started = false;                     // false: handed to the default handler
 };
 
-OpenedWindow openWindow(Platform& platform, const std::string& address, const std::string& profile,
+OpenedWindow openWindow(const Platform& platform, const std::string& address, const std::string& profile,
                         const Argv& extra = {});
-void openDefault(Platform& platform, const std::string& address);
-bool windowOpen(Platform& platform, const std::string& profile);
+void openDefault(const Platform& platform, const std::string& address);
+bool windowOpen(const Platform& platform, const std::string& profile);
 
 }  // namespace mirvane

@@ -51,7 +51,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 enum class Copy { done, failed, ontoItself };
 
-Copy copyBundle(Platform& platform, const std::string& source, const std::string& destination) {
+Copy copyBundle(const Platform& platform, const std::string& source, const std::string& destination) {
   // Removing the destination first would delete the running bundle itself when the
   // two are one (a link, or a name that differs only in letter case).
   if (sameFile(source, destination)) return Copy::ontoItself;
@@ -60,7 +60,7 @@ Copy copyBundle(Platform& platform, const std::string& source, const std::string
 }
 
 // Copies the bundle into the first folder that takes it; none when none does.
-std::optional<std::string> placeBundle(Platform& platform, const std::string& source) {
+std::optional<std::string> placeBundle(const Platform& platform, const std::string& source) {
   for (const std::string& folder : installFolders(platform.places)) {
     makeDirs(folder);
     std::string destination = joinPath({folder, platform.places.bundleName});
@@ -89,11 +89,10 @@ void setAutostart(const std::string& home, const std::string& bundle, bool on) {
     removeFile(file);
     return;
   }
-  makeDirs(parentPath(file));
   writeFile(file, launchAgentPlist(bundle));
 }
 
-std::optional<std::string> macInstall(Platform& platform, const std::string& site, const Options& opts,
+std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress) {
   const Places& places = platform.places;
   progress.reset();

@@ -14,7 +14,7 @@ namespace mirvane {
 // keeps site as the data directory's site address. Returns the path of the installed
 // bundle, or none after setting the error of the record. Options read: games,
 // autostart.
-std::optional<std::string> macInstall(Platform& platform, const std::string& site, const Options& opts,
+std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress);
 
 // Writes the LaunchAgent in the home folder that starts the bundle at login, or

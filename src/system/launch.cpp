@@ -7,7 +7,6 @@
 #include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/site.h"
-#include "system/agent_mode.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -28,7 +27,7 @@ std::string findSite(const Places& places) {
 
 // Whether this setup run was started by an invite link that belongs to the installed
 // copy, and that copy has it now.
-bool passedLaunchInvite(Platform& platform) {
+bool passedLaunchInvite(const Platform& platform) {
   const std::optional<AppEvent> event = platform.events.launchEvent(platform.timings.launchEventWait);
   const std::optional<Argv> handOver = event ? inviteHandOver(platform.places, *event) : std::nullopt;
   if (handOver) platform.runner.start(*handOver);
@@ -37,27 +36,27 @@ bool passedLaunchInvite(Platform& platform) {
 
 }  // namespace
 
-void launch(Platform& platform, const Args& args) {
+std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
   const std::string site = findSite(platform.places);
   if (site.empty()) {
     // One write, so the message never interleaves with anything else.
     (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
-    return;
+    return nullptr;
   }
   saveSite(platform.places.dataDir, site);
 
   // Any copy, the installed one included, removes Mirvane when asked to.
   if (hasArg(args, "--uninstall")) {
     wizard(platform, site, WizardStart::uninstall);
-    return;
+    return nullptr;
   }
   if (wantsWizard(platform.places, args)) {
     if (!passedLaunchInvite(platform)) wizard(platform, site);
-    return;
+    return nullptr;
   }
 
-  const Args withEvent = withLaunchEvent(args, platform.events.launchEvent(platform.timings.launchEventWait));
-  agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
+  const Argv withEvent = withLaunchEvent(args, platform.events.launchEvent(platform.timings.launchEventWait));
+  return agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
 }
 
 }  // namespace mirvane

@@ -1,12 +1,15 @@
 #pragma once
+#include <memory>
+
 #include "core/platform.h"
 #include "core/start_address.h"
+#include "system/agent_mode.h"
 
 namespace mirvane {
 
 // The launch flow, given the arguments after the program name: site address,
 // install-location check, start address, agent mode. Returning means the process
-// ends.
-void launch(Platform& platform, const Args& args);
+// ends; when this run became the agent, its tasks are handed back, still running.
+std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args);
 
 }  // namespace mirvane

@@ -22,10 +22,11 @@ int main(int argc, char** argv) {
   mirvane::raiseFileLimit();
   mirvane::PosixRunner runner;
   mirvane::SystemClock clock;
-  const mirvane::Args args(argv + 1, argv + argc);
+  const mirvane::Argv args(argv + 1, argv + argc);
   mirvane::withAppEvents([&](mirvane::AppEventSource& events) {
     mirvane::Platform platform = mirvane::realPlatform(runner, clock, events);
-    mirvane::launch(platform, args);
+    // The agent's tasks, if any, run on: the process ends before they would be stopped.
+    const auto agent = mirvane::launch(platform, args);
     platform.exit();
   });
 }

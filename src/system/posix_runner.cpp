@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "http/unique_fd.h"
 
 extern char** environ;
 
@@ -166,14 +167,12 @@ std::optional<std::string> PosixRunner::capture(const Argv& argv) {
   unreaped_->sweep();
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
-  pid_t pid = spawn(argv, fds[1]);
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return std::nullopt;
-  }
-  std::optional<std::string> out = readAll(fds[0]);
-  close(fds[0]);
+  UniqueFd reading(fds[0]);
+  const pid_t pid = spawn(argv, fds[1]);
+  close(fds[1]);  // the child's copy is the only writer left, so reading ends with it
+  if (pid < 0) return std::nullopt;
+  std::optional<std::string> out = readAll(reading.get());
+  reading.reset();
   if (waitFor(pid) != 0) return std::nullopt;
   return out;
 }

@@ -39,7 +39,7 @@ bool holdsRunning(const std::string& path, const std::string& running) {
 
 // An agent that answers the quit request ends at once; its port tells when it has.
 // Something else on the port that does not answer is none of the removal's business.
-Failure closeAgent(Platform& platform) {
+Failure closeAgent(const Platform& platform) {
   const Timings& timings = platform.timings;
   if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
   for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
@@ -105,7 +105,7 @@ Survey survey(const Places& places) {
   return found;
 }
 
-Failure unregister(Platform& platform, const Survey& found) {
+Failure unregister(const Platform& platform, const Survey& found) {
   if (Failure failed = removeEntry(launchAgentPath(platform.places.home))) return failed;
   // The registration tool's outcome is not the removal's: a copy it never knew is
   // no failure.
@@ -139,7 +139,7 @@ std::string lines(const std::vector<std::string>& items) {
 
 }  // namespace
 
-bool macUninstall(Platform& platform, const Options& opts, Job& progress) {
+bool macUninstall(const Platform& platform, const Options& opts, Job& progress) {
   const Places& places = platform.places;
   progress.reset();
   progress.set("u_close", 10);

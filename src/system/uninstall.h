@@ -14,6 +14,6 @@ namespace mirvane {
 // Never touches a bundle that does not carry Mirvane's identifier, never follows a
 // link out of what it removes, never touches anything without a home, and never
 // removes the bundle it runs from unless that bundle is an installed copy.
-bool macUninstall(Platform& platform, const Options& opts, Job& progress);
+bool macUninstall(const Platform& platform, const Options& opts, Job& progress);
 
 }  // namespace mirvane

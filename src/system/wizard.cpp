@@ -31,14 +31,14 @@ boost::json::object optionsObject(const Options& opts) {
 
 }  // namespace
 
-bool wantsWizard(const Places& places, const Args& args) {
+bool wantsWizard(const Places& places, const Argv& args) {
   if (hasArg(args, "--no-install")) return false;
   std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
 }
 
-Wizard::Wizard(Platform& platform, std::string site, WizardStart start)
+Wizard::Wizard(const Platform& platform, std::string site, WizardStart start)
     : platform_(platform), site_(std::move(site)), start_(start), lastSeen_(platform.clock.awakeSeconds()) {}
 
 boost::json::object Wizard::wizardInfo() const {
@@ -162,7 +162,7 @@ std::string Wizard::installedPath() const {
   return installedPath_;
 }
 
-void wizard(Platform& platform, const std::string& site, WizardStart start) {
+void wizard(const Platform& platform, const std::string& site, WizardStart start) {
   // Should the system's random source ever fail, no token could be trusted: no server.
   std::optional<std::string> token = randToken();
   if (!token) return;

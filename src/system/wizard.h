@@ -19,7 +19,7 @@ namespace mirvane {
 // Whether this run is a setup run: the executable lies in an application bundle
 // outside both Applications folders (the system's and the one in the home
 // directory), and no argument is "--no-install".
-bool wantsWizard(const Places& places, const Args& args);
+bool wantsWizard(const Places& places, const Argv& args);
 
 // The view the wizard's page starts in: the installation (or, where a copy is
 // installed already, its update), or the removal that "--uninstall" asks for.
@@ -29,7 +29,7 @@ enum class WizardStart { install, uninstall };
 // action threads.
 class Wizard {
  public:
-  Wizard(Platform& platform, std::string site, WizardStart start = WizardStart::install);
+  Wizard(const Platform& platform, std::string site, WizardStart start = WizardStart::install);
 
   // The info document: what the page needs to show its first view.
   boost::json::object wizardInfo() const;
@@ -58,7 +58,7 @@ class Wizard {
   void closeNow();
   void end();
 
-  Platform& platform_;
+  const Platform& platform_;
   const std::string site_;
   const WizardStart start_;
   const std::shared_ptr<Job> job_ = std::make_shared<Job>();
@@ -76,6 +76,6 @@ class Wizard {
 
 // Runs the wizard for the site. Returns only when its server cannot start (or, in
 // tests, once the platform's exit has returned).
-void wizard(Platform& platform, const std::string& site, WizardStart start = WizardStart::install);
+void wizard(const Platform& platform, const std::string& site, WizardStart start = WizardStart::install);
 
 }  // namespace mirvane

@@ -2,6 +2,13 @@
 
 namespace mirvane {
 
+std::size_t utf8SequenceLength(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF   ? 2
+         : lead >= 0xE0 && lead <= 0xEF ? 3
+         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                        : 0;
+}
+
 std::size_t decodeUtf8(std::string_view text, char32_t& code) {
   if (text.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -10,10 +17,7 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code) {
     code = lead;
     return 1;
   }
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
+  const std::size_t length = utf8SequenceLength(lead);
   if (length == 0 || text.size() < length) return 0;
   char32_t decoded = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {

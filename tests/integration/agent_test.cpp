@@ -67,7 +67,7 @@ class Agent : public ::testing::Test {
 
   Timings timings = shortTimings();
   AgentState state;
-  RunningServer server{[this](int fd) { serveAgent(fd, state, kSiteOrigin, timings); }};
+  RunningServer server{[this](int fd) { return serveAgent(fd, state, kSiteOrigin, timings); }};
 };
 
 TEST_F(Agent, GameAnswersEveryMethodButOptionsWithTheDocument) {
@@ -170,7 +170,7 @@ TEST(AgentOrigin, GameAnswersOnlyTheSitesOrigin) {
   for (const Site& site : sites) {
     AgentState state;
     const std::string origin = siteOrigin(cleanSite(site.address));
-    RunningServer server{[&](int fd) { serveAgent(fd, state, origin, timings); }};
+    RunningServer server{[&](int fd) { return serveAgent(fd, state, origin, timings); }};
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
     for (const Case& c : site.cases) {
       for (const char* method : {"GET", "OPTIONS"}) {

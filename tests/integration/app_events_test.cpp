@@ -29,9 +29,15 @@ unsigned short freePort() {
   return port;
 }
 
-// One installed program with a browser, run in-process. The agent's tasks go on
-// using it after the launch flow has returned, as they do until the process ends in
-// the shipped binary: see installed().
+// The app window a call opens, or "".
+std::string windowOf(const Argv& call) {
+  for (const std::string& arg : call)
+    if (arg.starts_with("--app=")) return arg.substr(6);
+  return "";
+}
+
+// One installed program with a browser, run in-process. The agent's tasks that the
+// launch flow leaves behind run on, as in the shipped binary, until the test is done.
 struct Installed {
   testing::TempDir root;
   RecordingRunner runner;
@@ -39,39 +45,28 @@ struct Installed {
   AppEventMailbox events;
   Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), testing::quickTimings(),
                     freePort(), [] {}};
+  std::unique_ptr<AgentTasks> agent;  // last, so that it stops before what it uses goes
 
   Installed() {
     makeDirs(root / "Applications/Chromium.app");
-    makeDirs(platform.places.dataDir);
     writeFile(platform.places.dataDir + "/site.url", std::string(kSite) + "\n");
-    // The detector never runs, and the watch loop never sees the window: the launch
-    // flow returns after the seventh miss and leaves the agent behind.
-    platform.timings.detectFirst = 24h;
+    // The watch loop never sees the window: the launch flow returns after the seventh
+    // miss and leaves the agent behind. The detector's short wait lets it stop soon.
+    platform.timings.detectFirst = platform.timings.detectPeriod = 10ms;
     platform.timings.watchFirst = platform.timings.watchPeriod = 1ms;
     platform.timings.launchEventWait = 50ms;
   }
 
+  void launch(const Argv& args) { agent = mirvane::launch(platform, args); }
+
   // The addresses of the app windows opened so far, once there are count of them.
   std::vector<std::string> windows(size_t count) {
     std::vector<std::string> found;
-    for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(1ms)) {
-      found.clear();
-      for (const Argv& call : runner.calls())
-        for (const std::string& arg : call)
-          if (arg.starts_with("--app=")) found.push_back(arg.substr(6));
-      if (found.size() >= count) break;
-    }
+    for (const Argv& call : runner.waitForCalls(count, [](const Argv& call) { return !windowOf(call).empty(); }))
+      if (std::string window = windowOf(call); !window.empty()) found.push_back(window);
     return found;
   }
 };
-
-// A new installation that is never destroyed, and stays reachable for the leak
-// checker; only its folder goes when the test is done.
-Installed& installed() {
-  static auto* all = new std::vector<Installed*>;
-  return *all->emplace_back(new Installed);
-}
 
 const std::string kStandard = std::string(kSite) + "/app/?desktop=mac";
 
@@ -80,7 +75,7 @@ std::string invite(std::string_view code) { return std::string(kSite) + "/i/" + 
 TEST(LaunchEvents, TheLaunchsOwnEventChoosesItsWindow) {
   struct Case {
     std::optional<AppEvent> event;
-    Args args;
+    Argv args;
     std::string window;
   } cases[] = {
       {AppEvent{AppEvent::Kind::getURL, "mirvane://invite/abc"}, {}, invite("abc")},
@@ -94,17 +89,16 @@ TEST(LaunchEvents, TheLaunchsOwnEventChoosesItsWindow) {
       {std::nullopt, {"mirvane://invite/arg"}, invite("arg")},
   };
   for (const Case& c : cases) {
-    Installed& program = installed();
+    Installed program;
     if (c.event) program.events.post(*c.event);
-    launch(program.platform, c.args);
+    program.launch(c.args);
     EXPECT_EQ(program.windows(1), std::vector{c.window}) << (c.event ? c.event->url : "no event");
-    removeTree(program.root.path());
   }
 }
 
 TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
-  Installed& program = installed();
-  launch(program.platform, {});
+  Installed program;
+  program.launch({});
   AppEventMailbox& events = program.events;
   // Nothing for these: the window of the reopen that follows shows that they were
   // all handled, in order.
@@ -116,7 +110,6 @@ TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
   EXPECT_EQ(program.windows(2), (std::vector{kStandard, kStandard}));
   events.post({AppEvent::Kind::getURL, "mirvane://invite/xyz"});
   EXPECT_EQ(program.windows(3), (std::vector{kStandard, kStandard, invite("xyz")}));
-  removeTree(program.root.path());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "http/client.h"
 #include "http/server.h"
@@ -300,10 +302,43 @@ TEST(HttpListener, LoopbackListenerIsExclusiveAndNotInherited) {
 TEST(HttpListener, ServingNeverClosesTheCallersSocket) {
   int fd = listenLoopback(0);
   ASSERT_GE(fd, 0);
-  std::thread serving([fd] { serve(fd, testRouter(), kOptions); });
-  shutdown(fd, SHUT_RDWR);
-  serving.join();
+  ServerThread(fd, testRouter(), kOptions).stop();
   EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  close(fd);
+}
+
+// What a test stops has ended: the io thread, every handler still running on a
+// thread of its own, and every connection.
+TEST(HttpServerStop, StopWaitsForHandlersAndClosesEveryConnection) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  Router router = testRouter();
+  router.exact.push_back({"/slow", {[&entered, released](const Request&, Response& response) {
+                                      entered.set_value();
+                                      released.wait();
+                                      response.body = "done";
+                                    },
+                                    true}});
+  const int fd = listenLoopback(0);
+  ServerThread server(fd, router, kOptions);
+  RawConnection kept(boundPort(fd));
+  kept.send(get("GET", "/text"));
+  ASSERT_EQ(kept.read().body, "hello");
+  RawConnection blocked(boundPort(fd));
+  blocked.send(get("GET", "/slow"));
+  entered.get_future().wait();
+
+  std::atomic<bool> stopped = false;
+  std::thread stopping([&] {
+    server.stop();
+    stopped = true;
+  });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(stopped);  // the handler still runs
+  release.set_value();
+  stopping.join();
+  EXPECT_TRUE(kept.closesWithin(2s));
+  EXPECT_TRUE(blocked.closesWithin(2s));  // its answer was never written
   close(fd);
 }
 

@@ -10,12 +10,12 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"
+#include "http/unique_fd.h"
 #include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
@@ -34,38 +34,24 @@ using testing::RecordingRunner;
 using testing::RunningServer;
 using testing::TempDir;
 
-// An agent that ends on "/quit" as the real one does: its port is free a moment after
-// it has answered.
+// An agent that ends on "/quit" as the real one does: it answers, and its port is free
+// at once.
 class QuittingAgent {
  public:
-  QuittingAgent()
-      : fd_(http::listenLoopback(0)), port_(http::boundPort(fd_)), thread_([this] {
-          http::Router router{{{"/quit", {[this](const http::Request&, http::Response&) {
-                                  ++quits;
-                                  stop();
-                                }}}}};
-          http::serve(fd_, router, {2s, 2s});
-          std::lock_guard lock(mu_);
-          ::close(fd_);
-          fd_ = -1;
-        }) {}
-  ~QuittingAgent() {
-    stop();
-    thread_.join();
-  }
   unsigned short port() const { return port_; }
   std::atomic<int> quits = 0;
 
  private:
-  void stop() {
-    std::lock_guard lock(mu_);
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  void quit() {
+    ++quits;
+    ::shutdown(listener_.get(), SHUT_RDWR);
   }
 
-  std::mutex mu_;
-  int fd_;
-  unsigned short port_;
-  std::thread thread_;
+  UniqueFd listener_{http::listenLoopback(0)};
+  const unsigned short port_ = http::boundPort(listener_.get());
+  http::ServerThread server_{
+      listener_.get(), http::Router{{{"/quit", {[this](const http::Request&, http::Response&) { quit(); }}}}},
+      {2s, 2s}};
 };
 
 class UninstallTest : public ::testing::Test {

@@ -71,12 +71,9 @@ TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
   makeDirs(apps + "/Google Chrome.app");
   std::thread running([&] { wizard(platform, site); });
 
-  Argv window;
-  for (int tries = 0; tries < 500 && window.empty(); ++tries) {
-    auto started = startedPrograms();
-    if (!started.empty()) window = started.front();
-    std::this_thread::sleep_for(10ms);
-  }
+  runner.waitForCalls(1, [](const Argv& argv) { return argv[0] == "open"; });
+  const auto started = startedPrograms();
+  const Argv window = started.empty() ? Argv{} : started.front();
   ASSERT_GE(window.size(), 6u);
   EXPECT_EQ(window[2], apps + "/Google Chrome.app");
   EXPECT_EQ(window[5], "--user-data-dir=" + root.path() + "/tmp/mirvane-setup-ui");

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/installed.h"
-#include "core/json.h"
+#include "core/json_sorted.h"
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "support/bundles.h"

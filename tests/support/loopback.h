@@ -24,16 +24,16 @@
 
 namespace mirvane::testing {
 
-// Runs serveFn on a listener of its own; stopping the listener ends the serving.
+// A server that start sets serving on a listener of its own; stopped, with its
+// listener closed, when the test is done.
 class RunningServer {
  public:
-  explicit RunningServer(std::function<void(int)> serveFn)
-      : fd_(http::listenLoopback(0)), thread_([this, serveFn] { serveFn(fd_); }) {}
+  explicit RunningServer(const std::function<http::ServerThread(int)>& start)
+      : fd_(http::listenLoopback(0)), serving_(start(fd_)) {}
   RunningServer(http::Router router, http::ServerOptions options)
-      : RunningServer([router, options](int fd) { http::serve(fd, router, options); }) {}
+      : RunningServer([&](int fd) { return http::ServerThread(fd, std::move(router), options); }) {}
   ~RunningServer() {
-    ::shutdown(fd_, SHUT_RDWR);  // accept fails for good, so serving returns
-    thread_.join();
+    serving_.stop();
     ::close(fd_);
   }
   RunningServer(const RunningServer&) = delete;
@@ -44,7 +44,7 @@ class RunningServer {
 
  private:
   int fd_;
-  std::thread thread_;
+  http::ServerThread serving_;
 };
 
 struct WireReply {

@@ -1,6 +1,10 @@
 #pragma once
 // A process runner for in-process tests: records every argument vector and answers
 // from what the test set up, starting nothing.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 
@@ -43,6 +47,16 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     return calls_;
   }
+  // The calls once those that satisfy `counted` number count, or after five seconds.
+  std::vector<Argv> waitForCalls(std::size_t count, const std::function<bool(const Argv&)>& counted = [](const Argv&) {
+    return true;
+  }) const {
+    std::unique_lock lock(mu_);
+    recorded_.wait_for(lock, std::chrono::seconds(5), [&] {
+      return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), counted)) >= count;
+    });
+    return calls_;
+  }
   std::vector<std::shared_ptr<Process>> started() const {
     std::lock_guard lock(mu_);
     return started_;
@@ -52,9 +66,11 @@ class RecordingRunner final : public ProcessRunner {
   void record(const Argv& argv) {
     std::lock_guard lock(mu_);
     calls_.push_back(argv);
+    recorded_.notify_all();
   }
 
   mutable std::mutex mu_;
+  mutable std::condition_variable recorded_;
   std::vector<Argv> calls_;
   std::vector<std::shared_ptr<Process>> started_;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "core/files.h"
 #include "support/manual_clock.h"
@@ -41,7 +42,7 @@ TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
       if (i < c.seen.size() && c.seen[i]) return "browser --user-data-dir=" + platform.places.profileDir + "\n";
       return "other\n";
     };
-    watchWindow(platform, true);
+    watchWindow(platform);
     EXPECT_EQ(runner.calls().size(), c.checks);
     // The first check after 8 s, then one every 10 s.
     EXPECT_EQ(clock.unixNow(), 8 + 10 * static_cast<std::int64_t>(c.checks - 1));
@@ -61,12 +62,13 @@ class Consumers : public ::testing::Test {
 
 TEST_F(Consumers, OpenConsumerOpensTheStandardStartForEveryItem) {
   makeDirs(root / "Applications/Chromium.app");
-  // Never destroyed: the consumer waits on it for the rest of the test binary.
-  auto* state = new AgentState;
-  std::thread([&platform = platform, state] { openConsumer(platform, *state, "https://site.test"); }).detach();
-  state->openReq.push({});
-  state->openReq.push({});
-  for (int i = 0; i < 500 && runner.calls().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  AgentState state;
+  std::thread consumer([&] { openConsumer(platform, state, "https://site.test"); });
+  state.openReq.push({});
+  state.openReq.push({});
+  runner.waitForCalls(2);
+  state.openReq.close();
+  consumer.join();
   const Argv window = {"open", "-na", root / "Applications/Chromium.app", "--args",
                        "--app=https://site.test/app/?desktop=mac", "--user-data-dir=" + platform.places.profileDir,
                        "--no-first-run", "--no-default-browser-check", "--class=Mirvane",
@@ -81,6 +83,19 @@ TEST_F(Consumers, QuitConsumerEndsTheProcessOnTheFirstItem) {
   state.quitReq.push({});
   EXPECT_EQ(exits.waitFor(1), 1);
   consumer.join();  // in the shipped binary the process has ended by now
+}
+
+TEST_F(Consumers, ClosedQueuesEndTheConsumersWithoutAnEnd) {
+  AgentState state;
+  std::thread opener([&] { openConsumer(platform, state, "https://site.test"); });
+  std::thread quitter([&] { quitConsumer(platform, state); });
+  state.openReq.close();
+  state.quitReq.close();
+  opener.join();
+  quitter.join();
+  EXPECT_TRUE(runner.calls().empty());
+  EXPECT_EQ(exits.now(), 0);
+  EXPECT_FALSE(state.quitReq.push({}));  // a late quit finds the queue closed
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/lower_case.h"
+#include "core/game_tables.h"
+#include "text/lower_case.h"
 
 namespace mirvane {
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "core/json_sorted.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "system/posix_runner.h"

@@ -9,7 +9,7 @@ TEST(StartAddress, DeepLinks) {
   const std::string site = "https://mirvane.app";
   const std::string code70(70, 'c');
   struct Case {
-    Args args;
+    Argv args;
     std::string expected;
   } cases[] = {
       {{}, site + "/app/?desktop=mac"},

@@ -1,9 +1,10 @@
-#include "core/lower_case.h"
+#include "text/lower_case.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace mirvane {
@@ -71,7 +72,7 @@ constexpr CaseRun kRuns[] = {
 }  // namespace
 
 char32_t lowerCase(char32_t code) {
-  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+  if (code < 0x80) return static_cast<unsigned char>(asciiLower(static_cast<char>(code)));
   auto run = std::upper_bound(std::begin(kRuns), std::end(kRuns), code,
                               [](char32_t c, const CaseRun& r) { return c < r.lo; });
   if (run == std::begin(kRuns)) return code;

@@ -1,4 +1,4 @@
-#include "core/white_space.h"
+#include "text/white_space.h"
 
 namespace mirvane {
 namespace {

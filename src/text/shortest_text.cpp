@@ -1,4 +1,4 @@
-#include "core/shortest_text.h"
+#include "text/shortest_text.h"
 
 #include <cmath>
 #include <cstdio>
