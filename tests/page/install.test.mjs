@@ -103,9 +103,11 @@ test('one progress timer polls every 300 ms, the done view waits 450 ms, the bur
   await page.click('#go');
   await page.locator('#la').waitFor({ timeout: 20000 });
   // Both moments are taken inside the page: the first answer that says done, and the
-  // first appearance of the done view.
+  // first appearance of the done view. Polls overlap when answers are slow, so the first
+  // done to arrive need not belong to the first call that asked.
   const [answerAt, viewAt] = await page.evaluate(() => [
-    window.calls.find((call) => call.answer?.done === true).answeredAt, window.doneViewAt]);
+    Math.min(...window.calls.filter((call) => call.answer?.done === true).map((call) => call.answeredAt)),
+    window.doneViewAt]);
   assert.ok(viewAt - answerAt >= 440, `${viewAt - answerAt} ms`);
   // From the install action to the call that was answered with done; a second timer
   // would double the count, a slower one halve it.
