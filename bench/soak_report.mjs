@@ -77,7 +77,7 @@ const endedHow = (ended) => (ended?.signal ? `killed by ${ended.signal}` : `exit
 function figureRows(analysis) {
   return analysis.figures.map((f) => {
     const digits = f.unit === 'ms' ? 1 : 0;
-    const slopeDigits = f.unit === 'ms' ? 1 : f.unit ? 0 : 2;
+    const slopeDigits = f.unit ? 1 : 2;
     const perBurst = f.perBurst
       ? `${signed(f.perBurst.mean, 1)} ± ${withUnit(f.perBurst.noise, f.unit, 1)} (${f.perBurst.count} bursts)` : '-';
     return `| ${f.name} | ${withUnit(f.start, f.unit, digits)} | ${withUnit(f.level, f.unit, digits)} `
