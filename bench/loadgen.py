@@ -5,11 +5,13 @@ import socket
 import subprocess
 import time
 
-from boxes import SITE, as_user
+from boxes import REPO, SITE, as_user
 from probes import http_status, wait_until
 
 NGINX_PORT = 8089
-GAME_BODY = '{"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"}\n'
+# The agent's answer with detection off, in the version the build gives it.
+VERSION = re.search(r'project\(mirvane VERSION (\S+)', (REPO / 'CMakeLists.txt').read_text()).group(1)
+GAME_BODY = '{"app":"mirvane-desktop","key":"","since":0,"v":"' + VERSION + '"}\n'
 # The same headers the agent sets on "/game" for its site, so both answers carry the
 # same bytes.
 CORS = [

@@ -11,8 +11,9 @@ import {
   windowAddress,
 } from '../support/harness.mjs';
 import { childrenOf } from '../support/process_probe.mjs';
+import { VERSION } from '../support/version.mjs';
 
-const GAMES_OFF = '{"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"}\n';
+const GAMES_OFF = `{"app":"mirvane-desktop","key":"","since":0,"v":"${VERSION}"}\n`;
 const CORS = {
   'access-control-allow-origin': SITE,
   'access-control-allow-private-network': 'true',

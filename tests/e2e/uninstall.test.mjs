@@ -13,6 +13,7 @@ import { test } from 'node:test';
 import {
   SITE, Sandbox, agentAnswers, request, waitFor, windowAddress,
 } from '../support/harness.mjs';
+import { OLDER_VERSION, VERSION } from '../support/version.mjs';
 
 const WIZARD_ADDRESS = /^http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
 const STORED_DEFAULTS = { autostart: false, desktop: false, games: true, launch: true, startmenu: false };
@@ -106,13 +107,15 @@ test('a second download sees the installation, and an update keeps the stored ch
 
     // The installed copy is an older version.
     const info = await box.readFile(plist);
-    await fsp.writeFile(plist, info.replace('<string>7.7.0</string>', '<string>7.6.0</string>'));
+    const own = `<string>${VERSION}</string>`;
+    assert.ok(info.includes(own), 'the installed Info.plist names the build\'s version');
+    await fsp.writeFile(plist, info.replace(own, `<string>${OLDER_VERSION}</string>`));
 
     const again = await startWizard(box, download.exe, 2);
     const doc = await again.info();
     assert.equal(doc.installed, true);
-    assert.equal(doc.installed_version, '7.6.0');
-    assert.equal(doc.version, '7.7.0');
+    assert.equal(doc.installed_version, OLDER_VERSION);
+    assert.equal(doc.version, VERSION);
     assert.equal(doc.mode, 'install');
     assert.deepEqual(doc.defaults, STORED_DEFAULTS);
     assert.deepEqual(doc.stored, { ...STORED_DEFAULTS, autostart: true, games: false });
@@ -122,7 +125,7 @@ test('a second download sees the installation, and an update keeps the stored ch
     assert.equal((await again.outcome()).done, true);
     assert.equal(await box.readFile(prefs), '{\n  "games": false,\n  "autostart": true,\n  "last_check": 0,\n  "lang": ""\n}');
     assert.ok(await present(launchAgent));
-    assert.equal((await again.info()).installed_version, '7.7.0');
+    assert.equal((await again.info()).installed_version, VERSION);
   });
 
 test('removal takes the running agent, the LaunchAgent, the copy and the data folder, or keeps the data',

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { steerStatus, switchStates, textsOf } from './support/browser.mjs';
 import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
+import { JUST_BEFORE, OLDER_VERSION, VERSION } from '../support/version.mjs';
 
 // What the page sent to /api/do, in order.
 function recordActions(context) {
@@ -22,14 +23,14 @@ const on = async (page) => Object.fromEntries(Object.entries(await switchStates(
 
 test('the already installed view starts from the stored choices and updates with them', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t,
-    { prepareHome: installed({ version: '7.6.0', autostart: true, games: false }) });
+    { prepareHome: installed({ version: OLDER_VERSION, autostart: true, games: false }) });
   await steerStatus(context);
   const actions = recordActions(context);
   const page = await browser.open(wizard.address);
   const en = await textsOf(page, 'en');
 
   assert.equal(await page.textContent('.head'), en.already);
-  assert.equal(await page.textContent('.vers'), `${en.version} 7.6.0 \u2192 7.7.0`);
+  assert.equal(await page.textContent('.vers'), `${en.version} ${OLDER_VERSION} \u2192 ${VERSION}`);
   assert.equal(await page.$eval('.vers bdi', (bdi) => bdi.dir), 'ltr');
   assert.deepEqual(await on(page), { autostart: true, games: false, launch: true });
   assert.equal(await page.textContent('#go'), en.update);
@@ -40,7 +41,7 @@ test('the already installed view starts from the stored choices and updates with
   assert.equal(await page.evaluate(() => document.activeElement.id), 'go');
   // The hero and the version pill are the first installation's.
   assert.equal(await page.textContent('#h1'), en.welcome);
-  assert.equal(await page.textContent('#ver'), `${en.version} 7.7.0`);
+  assert.equal(await page.textContent('#ver'), `${en.version} ${VERSION}`);
 
   // A language change keeps the view and the switches.
   await page.selectOption('#lang', 'de');
@@ -60,14 +61,15 @@ test('the already installed view starts from the stored choices and updates with
 });
 
 test('update for an older installed copy, repair for the same, a newer or an unknown one', async (t) => {
+  const [major, minor] = VERSION.split('.').map(Number);
   const cases = [
     // installed version, identifier, main button
-    ['7.6.9', undefined, 'update'],
-    ['7.7', undefined, 'repair'],
-    ['7.7.0', undefined, 'repair'],
-    ['10.0.0', undefined, 'repair'],
-    ['6.9.10', undefined, 'update'],
-    ['7.6.0', 'com.example.other', 'repair'],
+    [JUST_BEFORE, undefined, 'update'],
+    [`${VERSION}.0`, undefined, 'repair'],  // a missing part counts as 0
+    [VERSION, undefined, 'repair'],
+    [`${major + 10}.0.0`, undefined, 'repair'],  // newer, with more digits
+    [`${major - 1}.${minor + 2}.10`, undefined, 'update'],
+    [OLDER_VERSION, 'com.example.other', 'repair'],
   ];
   for (const [version, id, button] of cases) {
     await t.test(`${version}${id ? ' of ' + id : ''}`, async (t) => {
@@ -75,7 +77,7 @@ test('update for an older installed copy, repair for the same, a newer or an unk
       const page = await browser.open(wizard.address);
       const en = await textsOf(page, 'en');
       assert.equal(await page.textContent('#go'), en[button]);
-      assert.equal(await page.textContent('.vers'), `${en.version} ${id ? '' : version + ' \u2192 '}7.7.0`);
+      assert.equal(await page.textContent('.vers'), `${en.version} ${id ? '' : version + ' \u2192 '}${VERSION}`);
       browser.assertClean(origin);
     });
   }

@@ -262,7 +262,7 @@ test('every language fits its boxes in every view, in the 880x600 window and the
 
 test('every language fits the views of an installed copy and of its removal', async (t) => {
   const { wizard, browser, context, origin, setStatus, at, textSets } = await openSteered(t,
-    { prepareHome: installed({ version: '7.6.0', autostart: true }) });
+    { prepareHome: installed({ autostart: true }) });
   const problems = [];
   const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, setStatus, problems);
 

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import { recordPage, switchStates, textsOf, waitForBurst, waitForBurstEnd } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { SITE } from './support/wizard.mjs';
+import { VERSION } from '../support/version.mjs';
 
 const CIRC = 439.8;
 
@@ -20,7 +21,7 @@ test('install view, progress through the steps, done view, launch', async (t) =>
 
   // The install view with the service's defaults and the platform's notice.
   assert.equal(await page.textContent('#h1'), en.welcome);
-  assert.equal(await page.textContent('#ver'), en.version + ' 7.7.0');
+  assert.equal(await page.textContent('#ver'), `${en.version} ${VERSION}`);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'go');
   assert.deepEqual(await page.$$eval('[data-o]', (rows) => rows.map((row) => row.textContent)),
     [en.o_auto, en.o_games, en.o_launch]);

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { recordPage, switchStates, textsOf } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
+import { VERSION } from '../support/version.mjs';
 
 const CIRC = 439.8;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -29,7 +30,7 @@ async function expectedFor(page, code) {
     selected: code,
     stored: code,
     title: texts.welcome,
-    pill: texts.version + ' 7.7.0',
+    pill: `${texts.version} ${VERSION}`,
     chips: await page.evaluate((c) => [...FEAT[c]], code),
   };
 }

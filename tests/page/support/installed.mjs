@@ -5,13 +5,14 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 
 import { NOBODY, chownTree, dropsPrivileges } from '../../support/harness.mjs';
+import { OLDER_VERSION } from '../../support/version.mjs';
 
 export const BUNDLE_ID = 'app.mirvane.desktop';
 
 // Options: version of the installed copy, id its bundle identifier, autostart and
 // games the stored choices, removable to hand it all to the program's user so that
 // the removal may take it away.
-export function installed({ version = '7.6.0', id = BUNDLE_ID, autostart = false, games = true, removable = false } = {}) {
+export function installed({ version = OLDER_VERSION, id = BUNDLE_ID, autostart = false, games = true, removable = false } = {}) {
   return async (home) => {
     const bundle = path.join(home, 'Applications', 'Mirvane.app');
     await fs.mkdir(path.join(bundle, 'Contents', 'MacOS'), { recursive: true });
