@@ -21,58 +21,85 @@ extern char** environ;
 namespace mirvane {
 namespace {
 
-class SpawnActions {
+// What posix_spawnp is given besides the command: the child's standard descriptors
+// and its signal state. The holder owns both records, and a start whose set-up failed
+// at any step is a failed start.
+class SpawnSetup {
  public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
+  SpawnSetup() {
+    actionsHeld_ = posix_spawn_file_actions_init(&actions_) == 0;
+    attrHeld_ = posix_spawnattr_init(&attr_) == 0;
+    ok_ = actionsHeld_ && attrHeld_;
+  }
+  ~SpawnSetup() {
+    if (actionsHeld_) posix_spawn_file_actions_destroy(&actions_);
+    if (attrHeld_) posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   // Standard input and error from and to the null device; standard output to
   // stdoutFd when it is given, else to the null device too. No other descriptor is
   // inherited: a browser must never hold on to the agent's listening socket.
   void tie(int stdoutFd) {
-    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (!ok_) return;
+    check(posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0));
     if (stdoutFd >= 0)
-      posix_spawn_file_actions_adddup2(&actions_, stdoutFd, 1);
+      check(posix_spawn_file_actions_adddup2(&actions_, stdoutFd, 1));
     else
-      posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
+      check(posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0));
+    check(posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0));
 #ifndef __APPLE__
-    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    check(posix_spawn_file_actions_addclosefrom_np(&actions_, 3));
 #endif
   }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  // Children start with default signal handling and an empty mask, whatever this
+  // process has set for itself.
+  void resetSignals() {
+    if (!ok_) return;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    check(posix_spawnattr_setsigmask(&attr_, &none));
+    check(posix_spawnattr_setsigdefault(&attr_, &all));
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef __APPLE__
+    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+    check(posix_spawnattr_setflags(&attr_, flags));
+  }
+
+  // Whether every step so far succeeded; none is taken after a failed one, as its
+  // record may not even be initialised.
+  bool ok() const { return ok_; }
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attr_; }
 
  private:
+  void check(int rc) {
+    if (rc != 0) ok_ = false;
+  }
+
   posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+  bool actionsHeld_ = false;
+  bool attrHeld_ = false;
+  bool ok_ = false;
 };
 
 // Spawns argv with the given stdout; -1 when it could not be started.
 pid_t spawn(const Argv& argv, int stdoutFd = -1) {
   if (argv.empty() || argv.front().empty()) return -1;
-  SpawnActions actions;
-  actions.tie(stdoutFd);
+  SpawnSetup setup;
+  setup.tie(stdoutFd);
+  setup.resetSignals();
+  if (!setup.ok()) return -1;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // Children start with default signal handling and an empty mask, whatever this
-  // process has set for itself.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef __APPLE__
-  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-#endif
-  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], actions.get(), &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const int rc = posix_spawnp(&pid, args[0], setup.actions(), setup.attributes(), args.data(), environ);
   return rc == 0 ? pid : -1;
 }
 
