@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "core/agent.h"
+#include "core/agent_client.h"
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"

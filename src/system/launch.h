@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "core/platform.h"
-#include "core/start_address.h"
+#include "core/argv.h"
 #include "system/agent_mode.h"
 
 namespace mirvane {

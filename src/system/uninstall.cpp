@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/agent.h"
+#include "core/agent_client.h"
 #include "core/installed.h"
 #include "core/paths.h"
 #include "http/server.h"
