@@ -3,14 +3,14 @@
 #ifndef __APPLE__
 #include "system/app_event_loop.h"
 
-#include <cstdlib>
+#include "system/end_process.h"
 
 namespace mirvane {
 
 void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
   NoAppEvents none;
   flow(none);
-  std::_Exit(0);
+  endProcess();
 }
 
 }  // namespace mirvane

@@ -17,6 +17,7 @@
 #include "core/app_event_mailbox.h"
 #include "core/paths.h"
 #include "system/app_event_loop.h"
+#include "system/end_process.h"
 #include "system/exe_path.h"
 
 namespace mirvane {
@@ -100,7 +101,7 @@ void handleEvent(Id, Sel, Id event, Id /*reply*/) {
   // Logout, restart and Activity Monitor's Quit. AppKit's own handler would end in
   // exit(), running static destructors under the threads that still use them; this
   // ends the process the way every other end does.
-  if (eventID == kQuitApplication) std::_Exit(0);
+  if (eventID == kQuitApplication) endProcess();
 }
 
 // AppKit installs its own handlers for the core events while it launches; ours
@@ -173,14 +174,15 @@ void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
   if (!app) {
     NoAppEvents none;
     flow(none);
-    std::_Exit(0);
+    endProcess();
   }
-  std::thread([&flow, &events] {
+  // Never joined: the flow's end, or the run loop's, ends the process.
+  std::thread flowThread([&flow, &events] {
     flow(events);
-    std::_Exit(0);
-  }).detach();
+    endProcess();
+  });
   runtime.send<void>(app, "run");
-  std::_Exit(0);
+  endProcess();
 }
 
 }  // namespace mirvane

@@ -1,8 +1,8 @@
 #include <csignal>
-#include <cstdlib>
 #include <exception>
 
 #include "system/app_event_loop.h"
+#include "system/end_process.h"
 #include "system/fd_limit.h"
 #include "system/launch.h"
 #include "system/posix_runner.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // A failure no thread could handle ends the process like every other end, instead
   // of printing a diagnostic and aborting.
-  std::set_terminate([] { std::_Exit(0); });
+  std::set_terminate(mirvane::endProcess);
   mirvane::raiseFileLimit();
   mirvane::PosixRunner runner;
   mirvane::SystemClock clock;

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/agent.h"
+#include "core/agent_client.h"
+#include "system/end_process.h"
 #include "system/exe_path.h"
 
 namespace mirvane {
@@ -18,7 +19,7 @@ std::string_view environment(const char* name) {
 
 Platform realPlatform(ProcessRunner& runner, Clock& clock, AppEventSource& events) {
   return {runner,   clock, events, systemPlaces(executablePath(), environment("HOME"), environment("TMPDIR")),
-          Timings{}, kAgentPort, [] { std::_Exit(0); }};
+          Timings{}, kAgentPort, endProcess};
 }
 
 }  // namespace mirvane
