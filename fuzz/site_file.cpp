@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/files.h"
@@ -11,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file = mirvane::fuzz::scratchFolder() + "/site.url";
   if (!mirvane::writeFile(file, {reinterpret_cast<const char*>(data), size})) std::abort();
-  const std::string site = mirvane::siteFromFile(file);
+  const std::optional<mirvane::Site> site = mirvane::siteFromFile(file);
   // What the reader gives is always a cleaned address.
-  if (!site.empty() && mirvane::cleanSite(site).empty()) std::abort();
+  if (site && !mirvane::Site::parse(site->address())) std::abort();
   return 0;
 }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/patterns.h"
+#include "core/site_origin.h"
 #include "text/hex.h"
 #include "text/white_space.h"
 
@@ -72,41 +74,46 @@ std::string strictForm(std::string_view text) {
 
 }  // namespace
 
-std::string cleanSite(std::string_view text) {
+Site::Site(std::string address, std::string origin)
+    : address_(std::move(address)), origin_(std::move(origin)), appPage_(address_ + "/app/?desktop=mac") {}
+
+std::optional<Site> Site::parse(std::string_view text) {
   text = trimSpace(text);
-  if (hasControl(text)) return "";
+  if (hasControl(text)) return std::nullopt;
   const std::string strict = strictForm(text);
   auto parsed = boost::urls::parse_uri(strict);
-  if (!parsed) return "";
+  if (!parsed) return std::nullopt;
   const boost::urls::url_view& url = *parsed;
 
   const auto scheme = url.scheme_id();
-  if (scheme != boost::urls::scheme::http && scheme != boost::urls::scheme::https) return "";
-  if (!url.has_authority() || url.encoded_host().empty()) return "";
-  if (url.has_port() && !validPort(view(url.port()))) return "";
+  if (scheme != boost::urls::scheme::http && scheme != boost::urls::scheme::https) return std::nullopt;
+  if (!url.has_authority() || url.encoded_host().empty()) return std::nullopt;
+  if (url.has_port() && !validPort(view(url.port()))) return std::nullopt;
   const std::string_view encodedPath = view(url.encoded_path());
-  if (!encodedPath.empty() && !encodedPath.starts_with('/')) return "";
+  if (!encodedPath.empty() && !encodedPath.starts_with('/')) return std::nullopt;
 
   // Never normalize(): it would decode an escaped "/" into a separator.
   std::string path = url.path();
   // A decoded control character could not travel intact in a site file or an argument.
-  if (hasControl(path)) return "";
+  if (hasControl(path)) return std::nullopt;
   while (path.ends_with('/')) path.pop_back();
   if (path.ends_with("/app")) path.resize(path.size() - 4);
 
-  std::string site = scheme == boost::urls::scheme::https ? "https://" : "http://";
-  site += view(url.encoded_host_and_port());
-  return site + path;
+  const std::string_view schemeName = scheme == boost::urls::scheme::https ? "https" : "http";
+  std::string address = std::string(schemeName) + "://" + std::string(view(url.encoded_host_and_port())) + path;
+  return Site(std::move(address), browserOrigin(schemeName, url.authority()));
 }
 
-std::string siteFromFile(const std::string& path) {
+std::string Site::invitePage(std::string_view code) const { return address_ + "/i/" + std::string(code); }
+
+std::optional<Site> siteFromFile(const std::string& path) {
   std::optional<std::string> content = readFile(path);
-  if (!content) return "";
-  if (std::optional<std::string_view> keyed = siteFileRe(*content)) return cleanSite(*keyed);
+  if (!content) return std::nullopt;
+  if (std::optional<std::string_view> keyed = siteFileRe(*content)) return Site::parse(*keyed);
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
-  std::string bare = cleanSite(*content);
-  if (bare.find("MIRVANE") != std::string::npos) return "";
+  std::optional<Site> bare = Site::parse(*content);
+  if (bare && bare->address().find("MIRVANE") != std::string::npos) return std::nullopt;
   return bare;
 }
 

@@ -1,6 +1,6 @@
 #include "core/site_origin.h"
 
-#include <boost/url/parse.hpp>
+#include <boost/url/ipv6_address.hpp>
 
 #include <algorithm>
 #include <array>
@@ -72,18 +72,12 @@ unsigned defaultPort(std::string_view scheme) { return scheme == "https" ? 443 :
 
 }  // namespace
 
-std::string siteOrigin(std::string_view site) {
-  const size_t separator = site.find("://");
-  if (separator == std::string_view::npos) return "";
-  const std::string_view scheme = site.substr(0, separator);
-  const std::string_view rest = site.substr(separator + 3);
-  auto authority = boost::urls::parse_authority(rest.substr(0, rest.find('/')));
-  if (!authority) return "";
-  const std::string host = originHost(*authority);
+std::string browserOrigin(std::string_view scheme, const boost::urls::authority_view& authority) {
+  const std::string host = originHost(authority);
   if (host.empty()) return "";
 
   std::string origin = std::string(scheme) + "://" + host;
-  const std::string_view port(authority->port().data(), authority->port().size());
+  const std::string_view port(authority.port().data(), authority.port().size());
   unsigned number = 0;
   const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
   // An empty port is the default one; the site address allows only digits up to 65535.

@@ -1,7 +1,5 @@
 #include "core/start_address.h"
 
-#include <algorithm>
-
 #include "core/patterns.h"
 
 namespace mirvane {
@@ -16,13 +14,10 @@ std::optional<std::string_view> inviteCode(std::string_view arg) {
 
 }  // namespace
 
-std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
-
-std::string startAddress(std::string_view site, const Argv& args) {
-  std::string start = standardStart(site);
-  for (const std::string& arg : args)
-    if (const auto code = inviteCode(arg)) start = std::string(site) + "/i/" + std::string(*code);
-  return start;
+std::string startAddress(const Site& site, const Argv& args) {
+  for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
+    if (const auto code = inviteCode(*arg)) return site.invitePage(*code);
+  return site.appPage();
 }
 
 Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event) {
@@ -37,16 +32,12 @@ std::optional<std::string> inviteLink(const AppEvent& event) {
   return "mirvane://invite/" + std::string(*code);
 }
 
-std::optional<std::string> eventWindow(std::string_view site, const AppEvent& event) {
-  if (event.kind == AppEvent::Kind::reopenApplication) return standardStart(site);
+std::optional<std::string> eventWindow(const Site& site, const AppEvent& event) {
+  if (event.kind == AppEvent::Kind::reopenApplication) return site.appPage();
   if (event.kind != AppEvent::Kind::getURL) return std::nullopt;
-  std::string start = startAddress(site, {event.url});
-  if (start == standardStart(site)) return std::nullopt;
-  return start;
-}
-
-bool hasArg(const Argv& args, std::string_view exact) {
-  return std::find(args.begin(), args.end(), exact) != args.end();
+  const auto code = inviteCode(event.url);
+  if (!code) return std::nullopt;
+  return site.invitePage(*code);
 }
 
 }  // namespace mirvane

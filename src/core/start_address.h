@@ -7,25 +7,22 @@
 
 #include "core/app_events.h"
 #include "core/argv.h"
+#include "core/site.h"
 
 namespace mirvane {
 
-// site + "/app/?desktop=mac"
-std::string standardStart(std::string_view site);
-// The standard start address, or site + "/i/" + code for the last argument that is an
-// invite deep link (mirvane://invite/<code> or mirvane://i/<code>).
-std::string startAddress(std::string_view site, const Argv& args);
+// The site's app page, or the invite page of the last argument that is an invite
+// deep link (mirvane://invite/<code> or mirvane://i/<code>).
+std::string startAddress(const Site& site, const Argv& args);
 // The arguments the start address is read from: the command line, then the link of
 // the launch's own get-URL event, which a Mac sends instead of an argument.
 Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event);
 // The invite link of a get-URL event, in its plain form mirvane://invite/<code>;
 // none for any other event or link.
 std::optional<std::string> inviteLink(const AppEvent& event);
-// The address of the window that a later event asks a running agent for: the standard
-// start address for a reopen, the invite address for an invite link, as a second
-// launch would; none for any other event or link.
-std::optional<std::string> eventWindow(std::string_view site, const AppEvent& event);
-// Whether one of the arguments is exactly the switch, in any position.
-bool hasArg(const Argv& args, std::string_view exact);
+// The address of the window that a later event asks a running agent for: the app page
+// for a reopen, the invite page for an invite link, as a second launch would; none
+// for any other event or link.
+std::optional<std::string> eventWindow(const Site& site, const AppEvent& event);
 
 }  // namespace mirvane

@@ -1,9 +1,9 @@
 #include "system/agent_mode.h"
 
 #include "core/agent.h"
+#include "core/agent_client.h"
 #include "core/detect.h"
 #include "core/prefs.h"
-#include "core/site_origin.h"
 #include "core/start_address.h"
 #include "system/browser.h"
 #include "system/heap.h"
@@ -22,10 +22,8 @@ std::shared_ptr<AgentState> initialState(const Platform& platform) {
 
 }  // namespace
 
-AgentTasks::AgentTasks(const Platform& platform, const std::string& site, UniqueFd listener)
-    : state_(initialState(platform)),
-      listener_(std::move(listener)),
-      server_(serveAgent(listener_.get(), *state_, siteOrigin(site), platform.timings)) {
+AgentTasks::AgentTasks(const Platform& platform, const Site& site, UniqueFd listener)
+    : state_(initialState(platform)), server_(serveAgent(std::move(listener), *state_, site, platform.timings)) {
   AgentState& state = *state_;
   threads_.emplace_back([this, &state, &platform] { detectLoop(state.presence, platform, stopping_); });
   threads_.emplace_back([&state, &platform, site] { openConsumer(platform, state, site); });
@@ -41,9 +39,9 @@ void AgentTasks::stop() {
     if (task.joinable()) task.join();
 }
 
-void openConsumer(const Platform& platform, AgentState& state, const std::string& site) {
+void openConsumer(const Platform& platform, AgentState& state, const Site& site) {
   while (std::optional<OpenRequest> request = state.openReq.pop()) {
-    const std::string address = request->address.empty() ? standardStart(site) : request->address;
+    const std::string& address = request->address.empty() ? site.appPage() : request->address;
     openWindow(platform, address, platform.places.profileDir);
   }
 }
@@ -76,14 +74,14 @@ void reapForever(const Platform& platform) {
   }
 }
 
-std::unique_ptr<AgentTasks> agentMode(const Platform& platform, const std::string& site, const std::string& start,
-                                      bool autostart) {
+std::unique_ptr<AgentTasks> runAgent(const Platform& platform, const Site& site, const std::string& start,
+                                     bool autostart) {
   const std::string& profile = platform.places.profileDir;
   if (pokeAgent("/open", platform.agentPort, platform.timings.agentClientTimeout)) {
-    if (start != standardStart(site)) openWindow(platform, start, profile);
+    if (start != site.appPage()) openWindow(platform, start, profile);
     return nullptr;
   }
-  UniqueFd listener(http::listenLoopback(platform.agentPort));
+  UniqueFd listener = http::listenLoopback(platform.agentPort);
   if (!listener) {
     openWindow(platform, start, profile);
     return nullptr;

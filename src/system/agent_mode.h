@@ -8,6 +8,7 @@
 
 #include "core/agent_state.h"
 #include "core/platform.h"
+#include "core/site.h"
 #include "http/server.h"
 #include "http/unique_fd.h"
 
@@ -15,12 +16,12 @@ namespace mirvane {
 
 // The agent's tasks, each on a thread of its own: the server, the detector and the
 // two queue consumers, with the state they share. The shipped program never stops
-// them, as it ends with _Exit; tests do, and every task has ended once stop returns.
-// The tasks use the platform: it must outlive them.
+// them, as it ends at once (system/end_process.h); tests do, and every task has ended
+// once stop returns. The tasks use the platform: it must outlive them.
 class AgentTasks {
  public:
-  // Serves the agent's routes on listener, which the tasks keep open until they go.
-  AgentTasks(const Platform& platform, const std::string& site, UniqueFd listener);
+  // Serves the agent's routes on listener, which the server closes when it stops.
+  AgentTasks(const Platform& platform, const Site& site, UniqueFd listener);
   ~AgentTasks() { stop(); }
   AgentTasks(const AgentTasks&) = delete;
   AgentTasks& operator=(const AgentTasks&) = delete;
@@ -36,7 +37,6 @@ class AgentTasks {
  private:
   const std::shared_ptr<AgentState> state_;
   std::atomic<bool> stopping_ = false;
-  UniqueFd listener_;
   http::ServerThread server_;
   std::vector<std::thread> threads_;
 };
@@ -46,8 +46,8 @@ class AgentTasks {
 // (no tasks), or at the seventh consecutive miss of the window, handing back the
 // agent's tasks, which run on. With autostart no window is opened and none is
 // watched: it never returns.
-std::unique_ptr<AgentTasks> agentMode(const Platform& platform, const std::string& site, const std::string& start,
-                                      bool autostart);
+std::unique_ptr<AgentTasks> runAgent(const Platform& platform, const Site& site, const std::string& start,
+                                     bool autostart);
 
 // The watch loop: returns at the seventh consecutive check that finds no window.
 // Each tick also gives back to the system whatever a burst of connections freed
@@ -59,9 +59,9 @@ void watchWindow(const Platform& platform);
 // back freed memory as the watch loop does.
 [[noreturn]] void reapForever(const Platform& platform);
 
-// Opens a window for every item of openReq: on its address, or on the site's standard
-// start address. Returns once the queue is closed.
-void openConsumer(const Platform& platform, AgentState& state, const std::string& site);
+// Opens a window for every item of openReq: on its address, or on the site's app
+// page. Returns once the queue is closed.
+void openConsumer(const Platform& platform, AgentState& state, const Site& site);
 
 // Ends the process on the first item of quitReq; returns without ending it when the
 // queue is closed first.

@@ -7,6 +7,7 @@
 #include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/site.h"
+#include "core/start_address.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -16,13 +17,11 @@ constexpr std::string_view kMissingSite =
     "Mirvane: site adresi bulunamad\u0131. L\u00fctfen uygulamay\u0131 sitenin \u0130ndir sayfas\u0131ndan "
     "yeniden indir.\n";
 
-// The first candidate that yields an address.
-std::string findSite(const Places& places) {
-  for (const std::string& candidate : sitePaths(places.executable, places.dataDir)) {
-    std::string site = siteFromFile(candidate);
-    if (!site.empty()) return site;
-  }
-  return "";
+// The first candidate that yields a site.
+std::optional<Site> findSite(const Places& places) {
+  for (const std::string& candidate : sitePaths(places.executable, places.dataDir))
+    if (std::optional<Site> site = siteFromFile(candidate)) return site;
+  return std::nullopt;
 }
 
 // Whether this setup run was started by an invite link that belongs to the installed
@@ -37,26 +36,26 @@ bool passedLaunchInvite(const Platform& platform) {
 }  // namespace
 
 std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
-  const std::string site = findSite(platform.places);
-  if (site.empty()) {
+  const std::optional<Site> site = findSite(platform.places);
+  if (!site) {
     // One write, so the message never interleaves with anything else.
     (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
     return nullptr;
   }
-  saveSite(platform.places.dataDir, site);
+  saveSite(platform.places.dataDir, site->address());
 
   // Any copy, the installed one included, removes Mirvane when asked to.
   if (hasArg(args, "--uninstall")) {
-    wizard(platform, site, WizardStart::uninstall);
+    wizard(platform, site->address(), WizardStart::uninstall);
     return nullptr;
   }
   if (wantsWizard(platform.places, args)) {
-    if (!passedLaunchInvite(platform)) wizard(platform, site);
+    if (!passedLaunchInvite(platform)) wizard(platform, site->address());
     return nullptr;
   }
 
   const Argv withEvent = withLaunchEvent(args, platform.events.launchEvent(platform.timings.launchEventWait));
-  return agentMode(platform, site, startAddress(site, withEvent), hasArg(args, "--autostart"));
+  return runAgent(platform, *site, startAddress(*site, withEvent), hasArg(args, "--autostart"));
 }
 
 }  // namespace mirvane

@@ -17,9 +17,9 @@
 namespace mirvane {
 namespace {
 
-using testing::ManualClock;
-using testing::RecordingRunner;
-using testing::TempDir;
+using test::ManualClock;
+using test::RecordingRunner;
+using test::TempDir;
 
 // The watch loop ends at the seventh consecutive miss; one sighting resets the count.
 TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
@@ -35,7 +35,7 @@ TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
     RecordingRunner runner;
     ManualClock clock(0);
     NoAppEvents events;
-    Platform platform{runner, clock, events, testing::placesIn("/root", ""), Timings{}, 0, [] {}};
+    Platform platform{runner, clock, events, test::placesIn("/root", ""), Timings{}, 0, [] {}};
     std::atomic<size_t> check = 0;
     runner.captureResult = [&](const Argv&) -> std::optional<std::string> {
       size_t i = check++;
@@ -49,21 +49,21 @@ TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
   }
 }
 
-class Consumers : public ::testing::Test {
+class Consumers : public testing::Test {
  protected:
   TempDir root;
   RecordingRunner runner;
   ManualClock clock{0};
   NoAppEvents events;
-  testing::Exits exits;
-  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0,
+  test::Exits exits;
+  Platform platform{runner, clock, events, test::placesIn(root.path(), ""), Timings{}, 0,
                     [this] { exits.record(); }};
 };
 
 TEST_F(Consumers, OpenConsumerOpensTheStandardStartForEveryItem) {
   makeDirs(root / "Applications/Chromium.app");
   AgentState state;
-  std::thread consumer([&] { openConsumer(platform, state, "https://site.test"); });
+  std::thread consumer([&] { openConsumer(platform, state, *Site::parse("https://site.test")); });
   state.openReq.push({});
   state.openReq.push({});
   runner.waitForCalls(2);
@@ -87,7 +87,7 @@ TEST_F(Consumers, QuitConsumerEndsTheProcessOnTheFirstItem) {
 
 TEST_F(Consumers, ClosedQueuesEndTheConsumersWithoutAnEnd) {
   AgentState state;
-  std::thread opener([&] { openConsumer(platform, state, "https://site.test"); });
+  std::thread opener([&] { openConsumer(platform, state, *Site::parse("https://site.test")); });
   std::thread quitter([&] { quitConsumer(platform, state); });
   state.openReq.close();
   state.quitReq.close();

@@ -7,13 +7,15 @@
 #include <fstream>
 
 #include "core/files.h"
-#include "core/site_origin.h"
 #include "support/temp_dir.h"
 
 namespace mirvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The address of the site a text names, or "" when it names none.
+std::string addressOf(const std::optional<Site>& site) { return site ? site->address() : ""; }
 
 std::string repeat(std::string_view unit, int times) {
   std::string out;
@@ -59,7 +61,7 @@ TEST(CleanSite, Accepts) {
       {"http://h/APP", "http://h/APP"},
       {"http://h///", "http://h"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanSite(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(addressOf(Site::parse(c.in)), c.out) << c.in;
 }
 
 TEST(CleanSite, Rejects) {
@@ -82,7 +84,7 @@ TEST(CleanSite, Rejects) {
       "http://exa mple.com/", "http://host\\evil.com/", "http://ex<ample.com", "http://caf\u00e9.com/",
       "http://a@b@host/", "http://[::1/", "http://::1/", "http://[::1%25lo]/", "http://h_\"/",
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanSite(c), "") << c;
+  for (const auto& c : cases) EXPECT_FALSE(Site::parse(c)) << c;
 }
 
 // What a browser writes in the Origin header of a page of the site; the expected
@@ -123,13 +125,13 @@ TEST(SiteOrigin, IsTheOriginABrowserWrites) {
       {"https://a%20b", ""},
   };
   for (const auto& c : cases) {
-    const std::string site = cleanSite(c.site);
-    ASSERT_FALSE(site.empty()) << c.site;
-    EXPECT_EQ(siteOrigin(site), c.origin) << c.site;
+    const std::optional<Site> site = Site::parse(c.site);
+    ASSERT_TRUE(site) << c.site;
+    EXPECT_EQ(site->origin(), c.origin) << c.site;
   }
 }
 
-class SiteFile : public ::testing::Test {
+class SiteFile : public testing::Test {
  protected:
   std::string put(const std::string& content) {
     std::string path = dir_ + "/site.url";
@@ -137,7 +139,7 @@ class SiteFile : public ::testing::Test {
     return path;
   }
 
-  testing::TempDir root_;
+  test::TempDir root_;
   const std::string& dir_ = root_.path();
 };
 
@@ -174,12 +176,12 @@ TEST_F(SiteFile, Reads) {
       {"MIRVANE_SITE_URL=https://h/" + longTail, "https://h/" + repeat("\u00e9", 248)},
       {"MIRVANE_SITE_URL=https://h/" + repeat("a", 300), "https://h/" + repeat("a", 248)},
   };
-  for (const auto& c : cases) EXPECT_EQ(siteFromFile(put(c.content)), c.out) << c.content;
+  for (const auto& c : cases) EXPECT_EQ(addressOf(siteFromFile(put(c.content))), c.out) << c.content;
 }
 
 TEST_F(SiteFile, UnreadableGivesNone) {
-  EXPECT_EQ(siteFromFile(dir_ + "/absent/site.url"), "");
-  EXPECT_EQ(siteFromFile(dir_), "");  // a folder
+  EXPECT_FALSE(siteFromFile(dir_ + "/absent/site.url"));
+  EXPECT_FALSE(siteFromFile(dir_));  // a folder
 }
 
 TEST_F(SiteFile, SaveCreatesFoldersAndReplaces) {
@@ -194,7 +196,7 @@ TEST_F(SiteFile, SaveCreatesFoldersAndReplaces) {
 
   saveSite(folder, "http://h");
   EXPECT_EQ(readFile(folder + "/site.url"), "http://h\n");
-  EXPECT_EQ(siteFromFile(folder + "/site.url"), "http://h");
+  EXPECT_EQ(addressOf(siteFromFile(folder + "/site.url")), "http://h");
 }
 
 TEST_F(SiteFile, SaveNeedsAddressAndFolder) {

@@ -6,32 +6,33 @@ namespace mirvane {
 namespace {
 
 TEST(StartAddress, DeepLinks) {
-  const std::string site = "https://mirvane.app";
+  const Site site = *Site::parse("https://mirvane.app");
+  const std::string app = "https://mirvane.app/app/?desktop=mac", invite = "https://mirvane.app/i/";
   const std::string code70(70, 'c');
   struct Case {
     Argv args;
     std::string expected;
   } cases[] = {
-      {{}, site + "/app/?desktop=mac"},
-      {{"--autostart", "other"}, site + "/app/?desktop=mac"},
-      {{"mirvane://invite/abc"}, site + "/i/abc"},
-      {{"mirvane://i/abc"}, site + "/i/abc"},
-      {{"mirvane://invite/first", "mirvane://i/second"}, site + "/i/second"},
-      {{"mirvane://invite/first", "mirvane://open/x"}, site + "/i/first"},
-      {{"mirvane://invite/" + code70}, site + "/i/" + std::string(64, 'c')},
-      {{"mirvane://invite/a_b-9/more?x=1#f"}, site + "/i/a_b-9"},
-      {{"mirvane://invite/"}, site + "/app/?desktop=mac"},
-      {{"MIRVANE://invite/abc"}, site + "/app/?desktop=mac"},
-      {{"mirvane://Invite/abc"}, site + "/app/?desktop=mac"},
-      {{" mirvane://invite/abc"}, site + "/app/?desktop=mac"},
-      {{"mirvane://open/abc"}, site + "/app/?desktop=mac"},
+      {{}, app},
+      {{"--autostart", "other"}, app},
+      {{"mirvane://invite/abc"}, invite + "abc"},
+      {{"mirvane://i/abc"}, invite + "abc"},
+      {{"mirvane://invite/first", "mirvane://i/second"}, invite + "second"},
+      {{"mirvane://invite/first", "mirvane://open/x"}, invite + "first"},
+      {{"mirvane://invite/" + code70}, invite + std::string(64, 'c')},
+      {{"mirvane://invite/a_b-9/more?x=1#f"}, invite + "a_b-9"},
+      {{"mirvane://invite/"}, app},
+      {{"MIRVANE://invite/abc"}, app},
+      {{"mirvane://Invite/abc"}, app},
+      {{" mirvane://invite/abc"}, app},
+      {{"mirvane://open/abc"}, app},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(startAddress(site, c.args), c.expected) << (c.args.empty() ? "" : c.args.front());
   }
 }
 
-TEST(StartAddress, SwitchesAreWholeArguments) {
+TEST(Argv, SwitchesAreWholeArguments) {
   EXPECT_TRUE(hasArg({"x", "--autostart"}, "--autostart"));
   EXPECT_FALSE(hasArg({"--autostartx", "--AUTOSTART"}, "--autostart"));
 }
