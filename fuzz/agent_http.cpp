@@ -8,18 +8,21 @@
 #include <string_view>
 
 #include "core/agent.h"
+#include "core/agent_client.h"
 #include "raw_exchange.h"
 
 namespace {
 
 unsigned short startAgent() {
   static mirvane::AgentState state;
-  int fd = mirvane::http::listenLoopback(0);
-  if (fd < 0) std::abort();
+  mirvane::UniqueFd listener = mirvane::http::listenLoopback(0);
+  if (!listener) std::abort();
+  const unsigned short port = mirvane::http::boundPort(listener.get());
   // Serves for the rest of the run.
-  static mirvane::http::ServerThread server(fd, mirvane::agentRouter(state, "https://mirvane.example", mirvane::kAgentPort),
-                                            {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
-  return mirvane::http::boundPort(fd);
+  static mirvane::http::ServerThread server(
+      std::move(listener), mirvane::agentRouter(state, *mirvane::Site::parse("https://mirvane.example"), mirvane::kAgentPort),
+      {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+  return port;
 }
 
 }  // namespace

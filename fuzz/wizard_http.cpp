@@ -18,9 +18,9 @@ unsigned short startWizard() {
   server->info = [] { return boost::json::object{{"version", "fuzz"}}; };
   server->act = [](const std::string&, const mirvane::Options&) {};
   // Serves for the rest of the run.
-  static mirvane::UiAddress started = mirvane::startUi(server, std::chrono::milliseconds(2000));
+  static mirvane::RunningUi started = mirvane::startUi(server, std::chrono::milliseconds(2000));
   if (!started.error.empty()) std::abort();
-  return mirvane::http::boundPort(server->listenFd);
+  return started.port;
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "core/version.h"
-#include "http/client.h"
 #include "text/ascii.h"
 
 namespace mirvane {
@@ -63,24 +64,35 @@ class AgentHost {
   std::array<std::string, 3> names_;
 };
 
-// What the routes need besides the shared state, worked out once when the agent starts.
+// The headers that let the site's pages read the answer, also from a public address,
+// never from a cache; the answer differs by Origin, which caches must know. Then
+// extra ones.
+std::vector<http::Field> cors(const std::string& siteOrigin, std::initializer_list<http::Field> extra = {}) {
+  std::vector<http::Field> fields;
+  if (!siteOrigin.empty()) fields.emplace_back("Access-Control-Allow-Origin", siteOrigin);
+  fields.emplace_back("Access-Control-Allow-Private-Network", "true");
+  fields.emplace_back("Access-Control-Allow-Methods", "GET, OPTIONS");
+  fields.emplace_back("Cache-Control", "no-store");
+  fields.emplace_back("Vary", "Origin");
+  fields.insert(fields.end(), extra);
+  return fields;
+}
+
+// What the routes need besides the shared state, worked out once when the agent
+// starts: "/game" is asked many times a minute, and its answers differ only in body.
 struct RouteContext {
-  RouteContext(std::string origin, unsigned short port) : siteOrigin(std::move(origin)), agentHost(port) {}
+  RouteContext(const std::string& origin, unsigned short port)
+      : siteOrigin(origin),
+        agentHost(port),
+        preflight(cors(origin)),
+        document(cors(origin, {{"Content-Type", "application/json"}})) {}
 
   const std::string siteOrigin;
   const AgentHost agentHost;
-  GameDocumentCache cache;  // used on the io thread only
+  const http::HeaderBlock preflight;  // the answer to OPTIONS
+  const http::HeaderBlock document;   // the answer to any other method
+  GameDocumentCache cache;            // used on the io thread only
 };
-
-// Lets the site's pages read the answer, also from a public address, never from a
-// cache; the answer differs by Origin, which caches must know.
-void cors(const RouteContext& context, http::Response& response) {
-  if (!context.siteOrigin.empty()) response.set("Access-Control-Allow-Origin", context.siteOrigin);
-  response.set("Access-Control-Allow-Private-Network", "true");
-  response.set("Access-Control-Allow-Methods", "GET, OPTIONS");
-  response.set("Cache-Control", "no-store");
-  response.set("Vary", "Origin");
-}
 
 // A page may read "/game" only from the site's origin; a request that carries no
 // Origin (a local program, a same-origin read) is let through, but only when it names
@@ -102,12 +114,12 @@ void answerGame(const Presence& presence, RouteContext& context, const http::Req
     response.status = 403;
     return;
   }
-  cors(context, response);
   if (request.method == "OPTIONS") {
     response.status = 204;
+    response.block = &context.preflight;
     return;
   }
-  response.set("Content-Type", "application/json");
+  response.block = &context.document;
   response.body = context.cache.documentFor(presence.snapshot());
 }
 
@@ -142,28 +154,25 @@ void answerQuit(AgentState& state, const RouteContext& context, const http::Requ
 
 }  // namespace
 
-http::Router agentRouter(AgentState& state, std::string siteOrigin, unsigned short port) {
+http::Router agentRouter(AgentState& state, const Site& site, unsigned short port) {
   http::Router router;
-  auto context = std::make_shared<RouteContext>(std::move(siteOrigin), port);
-  router.exact.push_back({"/game", {[&state, context](auto& request, auto& response) {
+  auto context = std::make_shared<RouteContext>(site.origin(), port);
+  router.exact.push_back({"/game", {.handler = [&state, context](auto& request, auto& response) {
                                       answerGame(state.presence, *context, request, response);
                                     }}});
-  router.exact.push_back({"/open", {[&state, context](auto& request, auto& response) {
+  router.exact.push_back({"/open", {.handler = [&state, context](auto& request, auto& response) {
                                       answerOpen(state, *context, request, response);
                                     }}});
-  router.exact.push_back({"/quit", {[&state, context](auto& request, auto& response) {
+  router.exact.push_back({"/quit", {.handler = [&state, context](auto& request, auto& response) {
                                       answerQuit(state, *context, request, response);
                                     }}});
   return router;
 }
 
-http::ServerThread serveAgent(int listenFd, AgentState& state, std::string siteOrigin, const Timings& timings) {
-  return http::ServerThread(listenFd, agentRouter(state, std::move(siteOrigin), http::boundPort(listenFd)),
+http::ServerThread serveAgent(UniqueFd listener, AgentState& state, const Site& site, const Timings& timings) {
+  const unsigned short port = http::boundPort(listener.get());
+  return http::ServerThread(std::move(listener), agentRouter(state, site, port),
                             {timings.agentReadTimeout, timings.agentWriteTimeout});
-}
-
-bool pokeAgent(std::string_view path, unsigned short port, std::chrono::milliseconds timeout) {
-  return http::loopbackGet(port, path, {{"X-Mirvane", "1"}}, timeout) == 200u;
 }
 
 }  // namespace mirvane

@@ -4,7 +4,6 @@
 #include <boost/url/parse_query.hpp>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "core/do_request.h"
 #include "core/json_sorted.h"
@@ -18,9 +17,9 @@ constexpr std::size_t kActionBodyLimit = 4096;
 
 using Server = std::shared_ptr<UiServer>;
 
-// The first value of the query parameter t, decoded; "" when there is none or the
-// query does not parse.
-std::string firstT(std::string_view query) {
+// The token a request carries: the first value of the query parameter t, decoded;
+// "" when there is none or the query does not parse.
+std::string tokenOfQuery(std::string_view query) {
   auto parsed = boost::urls::parse_query(query);
   if (!parsed) return "";
   // As in a form, "+" stands for a space.
@@ -58,7 +57,7 @@ http::Route infoRoute(const Server& server) {
     response.body = jsonSorted(server->info()) + "\n";
   };
   // The info document asks the system for its language, which may run a program.
-  return {handler, /*mayBlock=*/true, 0};
+  return {.handler = handler, .mayBlock = true};
 }
 
 http::Route statusRoute(const Server& server) {
@@ -68,7 +67,7 @@ http::Route statusRoute(const Server& server) {
     response.set("Content-Type", "application/json");
     response.body = server->job->status();
   };
-  return {handler, false, 0};
+  return {.handler = handler};
 }
 
 http::Route doRoute(const Server& server) {
@@ -82,11 +81,10 @@ http::Route doRoute(const Server& server) {
     response.body = R"({"ok":1})";
     // Actions may take as long as they like; the page follows them through the
     // status route.
-    response.then = [server, decoded] {
-      std::thread([server, decoded] { server->act(decoded.action, decoded.opts); }).detach();
-    };
+    response.then = [server, decoded] { server->act(decoded.action, decoded.opts); };
+    response.thenMayBlock = true;
   };
-  return {handler, false, kActionBodyLimit};
+  return {.handler = handler, .bodyLimit = kActionBodyLimit};
 }
 
 http::Route fileRoute(const UiFile& file) {
@@ -94,7 +92,7 @@ http::Route fileRoute(const UiFile& file) {
     response.set("Content-Type", contentType(file.name));
     response.body = file.data;
   };
-  return {handler, false, 0};
+  return {.handler = handler};
 }
 
 http::Router buildRouter(const Server& server) {
@@ -115,15 +113,17 @@ http::Router buildRouter(const Server& server) {
 
 bool authorized(const UiServer& server, const http::Request& request) {
   if (!http::isLoopbackPeer(request.remoteHost)) return false;
-  return !server.token.empty() && sameSecret(firstT(request.query), server.token);
+  return !server.token.empty() && sameSecret(tokenOfQuery(request.query), server.token);
 }
 
-UiAddress startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout) {
-  int fd = http::listenLoopback(0);
-  if (fd < 0) return {"", std::string("listen 127.0.0.1:0: ") + std::strerror(errno), nullptr};
-  server->listenFd = fd;
-  return {"http://127.0.0.1:" + std::to_string(http::boundPort(fd)) + "/?t=" + server->token, "",
-          std::make_unique<http::ServerThread>(fd, buildRouter(server), http::ServerOptions{readTimeout, std::nullopt})};
+RunningUi startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout) {
+  UniqueFd listener = http::listenLoopback(0);
+  if (!listener) return {.error = std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
+  const unsigned short port = http::boundPort(listener.get());
+  return {.address = "http://127.0.0.1:" + std::to_string(port) + "/?t=" + server->token,
+          .port = port,
+          .serving = std::make_unique<http::ServerThread>(std::move(listener), buildRouter(server),
+                                                          http::ServerOptions{readTimeout, std::nullopt})};
 }
 
 }  // namespace mirvane

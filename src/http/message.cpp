@@ -6,6 +6,18 @@
 #include "text/ascii.h"
 
 namespace mirvane::http {
+
+void appendHeader(std::string& wire, std::string_view name, std::string_view value) {
+  wire.append(name).append(": ").append(value).append("\r\n");
+}
+
+HeaderBlock::HeaderBlock(std::span<const Field> fields) {
+  for (const auto& [name, value] : fields) {
+    appendHeader(wire_, name, value);
+    hasContentType_ = hasContentType_ || asciiCaseEqual(name, "Content-Type");
+  }
+}
+
 std::optional<std::string_view> Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
     if (asciiCaseEqual(key, name)) return std::string_view(value);
@@ -32,7 +44,9 @@ bool Response::has(std::string_view name) const {
 void Response::reset() {
   status = 200;
   body.clear();
+  block = nullptr;
   then = nullptr;
+  thenMayBlock = false;
   count_ = 0;
 }
 

@@ -26,6 +26,23 @@ struct Request {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// Appends one header line in its wire form: "Name: value\r\n".
+void appendHeader(std::string& wire, std::string_view name, std::string_view value);
+
+// Header lines in their wire form, made once for headers that a route's answers
+// always carry, so that no answer sets them one by one nor writes them anew.
+class HeaderBlock {
+ public:
+  explicit HeaderBlock(std::span<const Field> fields);
+
+  std::string_view wire() const { return wire_; }
+  bool hasContentType() const { return hasContentType_; }
+
+ private:
+  std::string wire_;
+  bool hasContentType_ = false;
+};
+
 // What a handler fills in. The server adds Content-Length (none for 1xx, 204 and
 // 304) and Connection as needed, gives a non-empty body without a Content-Type the
 // type "text/plain; charset=utf-8", and sends no body in answer to HEAD.
@@ -33,10 +50,15 @@ class Response {
  public:
   unsigned status = 200;
   std::string body;
+  // Written after the headers set; none by default. The route that sets it keeps
+  // the block for as long as it serves.
+  const HeaderBlock* block = nullptr;
   // Runs once the response has been written, or failed to be written: what a
   // request sets going only after its answer ("/quit", the wizard's actions).
-  // It runs on the io thread and must not block.
+  // It runs on the io thread and must not block, unless thenMayBlock: then it runs on
+  // a thread of its own, which stopping the server waits for.
   std::function<void()> then;
+  bool thenMayBlock = false;
 
   // Sets a header, replacing any value already set under that name (compared
   // without regard to case).

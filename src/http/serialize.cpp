@@ -23,8 +23,9 @@ void appendNumber(std::string& out, std::size_t number) {
 // Written by hand rather than through Beast's field container, which allocates a
 // node per header (docs/benchmarks.md, the "/game" rows and "What the figures led
 // to").
-void serializeResponse(std::string& wire, Response& response, unsigned version, bool keepAlive, bool withBody) {
+void serializeResponse(std::string& wire, Response& response, WireForm form) {
   namespace bhttp = boost::beast::http;
+  const unsigned version = form.version;
   wire.assign("HTTP/");
   wire += {static_cast<char>('0' + version / 10), '.', static_cast<char>('0' + version % 10), ' '};
   appendNumber(wire, response.status);
@@ -32,23 +33,22 @@ void serializeResponse(std::string& wire, Response& response, unsigned version, 
   const auto reason = bhttp::obsolete_reason(bhttp::int_to_status(response.status));
   wire.append(reason.data(), reason.size());
   wire += "\r\n";
-  auto add = [&wire](std::string_view name, std::string_view value) {
-    wire.append(name).append(": ").append(value).append("\r\n");
-  };
-  for (const auto& [name, value] : response.fields()) add(name, value);
+  for (const auto& [name, value] : response.fields()) appendHeader(wire, name, value);
+  if (response.block) wire += response.block->wire();
   if (hasNoBody(response.status)) {
     response.body.clear();
   } else {
-    if (!response.body.empty() && !response.has("Content-Type")) add("Content-Type", "text/plain; charset=utf-8");
+    const bool typed = response.has("Content-Type") || (response.block && response.block->hasContentType());
+    if (!response.body.empty() && !typed) appendHeader(wire, "Content-Type", "text/plain; charset=utf-8");
     wire += "Content-Length: ";
     appendNumber(wire, response.body.size());
     wire += "\r\n";
   }
   // What HTTP/1.1 assumes needs no word; what it does not, does.
-  if (version >= 11 && !keepAlive) add("Connection", "close");
-  if (version < 11 && keepAlive) add("Connection", "keep-alive");
+  if (version >= 11 && !form.keepAlive) appendHeader(wire, "Connection", "close");
+  if (version < 11 && form.keepAlive) appendHeader(wire, "Connection", "keep-alive");
   wire += "\r\n";
-  if (withBody) wire += response.body;
+  if (form.withBody) wire += response.body;
 }
 
 }  // namespace mirvane::http

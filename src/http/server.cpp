@@ -20,16 +20,14 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <tuple>
 
 #include "http/overwrite.h"
 #include "http/serialize.h"
 #include "http/unique_fd.h"
+#include "http/workers.h"
 
 namespace mirvane::http {
 namespace {
@@ -102,33 +100,15 @@ using RequestParser = bhttp::request_parser<CappedBody>;
 
 }  // namespace
 
-// Lives until the io thread and every handler thread are done with it. The io context
+// Lives until the io thread and every worker thread are done with it. The io context
 // is declared last so that it goes first, taking any suspended connection with it
 // while the routes still exist.
 struct Server {
   Server(Router r, ServerOptions o) : router(std::move(r)), options(o) {}
 
-  // A handler thread counts itself in on the io thread and out as the last thing it
-  // does, so that whoever waits here may destroy the server once it returns.
-  void handlerStarted() {
-    std::lock_guard lock(handlersMu);
-    ++handlers;
-  }
-  void handlerEnded() {
-    std::lock_guard lock(handlersMu);
-    --handlers;
-    handlersDone.notify_all();
-  }
-  void waitForHandlers() {
-    std::unique_lock lock(handlersMu);
-    handlersDone.wait(lock, [this] { return handlers == 0; });
-  }
-
   Router router;
   ServerOptions options;
-  std::mutex handlersMu;
-  std::condition_variable handlersDone;
-  int handlers = 0;
+  Workers workers;
   // Every socket and timer lives on the one io thread, so the reactor may skip its
   // per-descriptor locks; handler threads only post back through the scheduler,
   // which keeps its lock.
@@ -241,19 +221,18 @@ Task<void> refuse(Connection& connection, const error_code& error, const ServerO
   response.status = status;
   response.body = status == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request";
   std::string wire;
-  serializeResponse(wire, response, 11, false, true);
+  serializeResponse(wire, response, {.version = 11, .keepAlive = false, .withBody = true});
   co_await write(connection, wire, options);
 }
 
-// Runs work on a thread of its own and resumes the calling coroutine on the io
-// thread once it is done, so the io thread never waits for it.
+// Runs work on a worker thread and resumes the calling coroutine on the io thread
+// once it is done, so the io thread never waits for it.
 Task<void> offThread(Server& server, const std::function<void()>& work) {
   std::exception_ptr failure;
   co_await asio::async_initiate<const asio::use_awaitable_t<Executor>&, void()>(
       [&](auto resume) {
-        server.handlerStarted();
-        std::thread([&server, busy = asio::make_work_guard(server.io), resume = std::move(resume), &work,
-                     &failure]() mutable {
+        server.workers.start([&server, busy = asio::make_work_guard(server.io), resume = std::move(resume), &work,
+                              &failure]() mutable {
           try {
             work();
           } catch (...) {
@@ -262,11 +241,19 @@ Task<void> offThread(Server& server, const std::function<void()>& work) {
           auto executor = asio::get_associated_executor(resume, server.io.get_executor());
           asio::post(executor, std::move(resume));
           busy.reset();
-          server.handlerEnded();
-        }).detach();
+        });
       },
       awaitable);
   if (failure) std::rethrow_exception(failure);
+}
+
+// What the request set going once its answer is out.
+void runThen(Server& server, Response& response) {
+  if (!response.then) return;
+  if (response.thenMayBlock)
+    server.workers.start(std::move(response.then));
+  else
+    response.then();
 }
 
 // Asio allocates coroutine frames with aligned_alloc and frees them with free, which
@@ -312,9 +299,10 @@ Task<void> session(Server& server, Socket socket) {
       route->handler(request, response);
     else
       co_await offThread(server, [&] { route->handler(request, response); });
-    serializeResponse(wire, response, message.version(), keepAlive, request.method != "HEAD");
+    serializeResponse(wire, response,
+                      {.version = message.version(), .keepAlive = keepAlive, .withBody = request.method != "HEAD"});
     error_code writeError = co_await write(*connection, wire, server.options);
-    if (response.then) response.then();
+    runThen(server, response);
     if (writeError || !keepAlive) break;
     connection->expireAfter(server.options.readTimeout);
   }
@@ -384,10 +372,10 @@ UniqueFd bindLoopback(unsigned short port) {
 
 }  // namespace
 
-int listenLoopback(unsigned short port) {
+UniqueFd listenLoopback(unsigned short port) {
   UniqueFd fd = bindLoopback(port);
-  if (!fd || listen(fd.get(), SOMAXCONN) != 0) return -1;
-  return fd.release();
+  if (!fd || listen(fd.get(), SOMAXCONN) != 0) return UniqueFd();
+  return fd;
 }
 
 bool loopbackPortFree(unsigned short port) { return static_cast<bool>(bindLoopback(port)); }
@@ -415,20 +403,17 @@ void run(Server& server, UniqueFd fd) {
   server.io.run();
 }
 
-// The acceptor owns a duplicate, so the caller's socket stays open when it goes.
-UniqueFd duplicate(int listenFd) { return UniqueFd(fcntl(listenFd, F_DUPFD_CLOEXEC, 0)); }
-
 }  // namespace
 
-ServerThread::ServerThread(int listenFd, Router router, ServerOptions options)
+ServerThread::ServerThread(UniqueFd listener, Router router, ServerOptions options)
     : server_(std::make_shared<Server>(std::move(router), options)),
-      thread_([server = server_.get(), fd = duplicate(listenFd)]() mutable { run(*server, std::move(fd)); }) {}
+      thread_([server = server_.get(), fd = std::move(listener)]() mutable { run(*server, std::move(fd)); }) {}
 
 void ServerThread::stop() {
   if (!server_) return;
   server_->io.stop();
   thread_.join();
-  server_->waitForHandlers();
+  server_->workers.joinAll();
   server_.reset();
 }
 

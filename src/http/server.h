@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "http/router.h"
+#include "http/unique_fd.h"
 
 namespace mirvane::http {
 
@@ -19,8 +20,8 @@ struct ServerOptions {
 };
 
 // Listens on 127.0.0.1:port (0 for an ephemeral port) with SO_REUSEADDR; the socket
-// is not inherited by started programs. Returns the socket, or -1.
-int listenLoopback(unsigned short port);
+// is not inherited by started programs. None when the port cannot be listened on.
+UniqueFd listenLoopback(unsigned short port);
 // Whether 127.0.0.1:port could be listened on now: it is bound for a moment, never
 // listened on, so nobody who looks for a listener there finds one.
 bool loopbackPortFree(unsigned short port);
@@ -31,17 +32,19 @@ struct Server;  // the io context and the routes, inside server.cpp
 
 // Serves the listening socket on a thread of its own until stopped, or until
 // accepting fails for good (running out of descriptors is waited out). The socket is
-// never closed here. The shipped program never stops its servers: it ends with
-// _Exit. Tests do, so that nothing they started runs on against what they destroyed.
+// the server's: it closes when the server stops. The shipped program never stops its
+// servers: it ends at once, whatever runs. Tests do, so that nothing they started
+// runs on against what they destroyed.
 class ServerThread {
  public:
-  ServerThread(int listenFd, Router router, ServerOptions options);
+  ServerThread(UniqueFd listener, Router router, ServerOptions options);
   ServerThread(ServerThread&&) = default;
   ServerThread& operator=(ServerThread&&) = delete;
   ~ServerThread() { stop(); }
 
-  // Stops the io context, waits for its thread and for every handler still running
-  // on a thread of its own, and closes every connection. The socket stays open.
+  // Stops the io context, waits for its thread and for every thread it started (a
+  // handler that may block, a follow-up that may block), and closes every connection
+  // and the listening socket.
   void stop();
 
  private:

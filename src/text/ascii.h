@@ -9,9 +9,11 @@ namespace mirvane {
 
 constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// Inline: header names are compared several times for every request the servers answer.
+// Inline: header names and values are compared several times for every request the
+// servers answer. Most are written as expected, which a plain compare settles first.
 inline bool asciiCaseEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
+  if (a.size() != b.size()) return false;
+  return a == b ||
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 

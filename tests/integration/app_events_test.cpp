@@ -17,16 +17,13 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RecordingRunner;
+using test::RecordingRunner;
 
 constexpr std::string_view kSite = "https://site.test";
 
 // A port no one listens on, for an agent of the test's own.
 unsigned short freePort() {
-  const int fd = http::listenLoopback(0);
-  const unsigned short port = http::boundPort(fd);
-  ::close(fd);
-  return port;
+  return http::boundPort(http::listenLoopback(0).get());  // closed again at once
 }
 
 // The app window a call opens, or "".
@@ -39,11 +36,11 @@ std::string windowOf(const Argv& call) {
 // One installed program with a browser, run in-process. The agent's tasks that the
 // launch flow leaves behind run on, as in the shipped binary, until the test is done.
 struct Installed {
-  testing::TempDir root;
+  test::TempDir root;
   RecordingRunner runner;
   SystemClock clock;
   AppEventMailbox events;
-  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), testing::quickTimings(),
+  Platform platform{runner, clock, events, test::placesIn(root.path(), ""), test::quickTimings(),
                     freePort(), [] {}};
   std::unique_ptr<AgentTasks> agent;  // last, so that it stops before what it uses goes
 

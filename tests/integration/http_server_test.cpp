@@ -15,9 +15,9 @@ namespace mirvane::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RawConnection;
-using testing::RunningServer;
-using testing::WireReply;
+using test::RawConnection;
+using test::RunningServer;
+using test::WireReply;
 
 const ServerOptions kOptions{2000ms, 2000ms};
 
@@ -60,14 +60,14 @@ Router testRouter() {
   return router;
 }
 
-class HttpServer : public ::testing::Test {
+class HttpServer : public testing::Test {
  protected:
   RunningServer server{testRouter(), kOptions};
 };
 
 TEST_F(HttpServer, AnyMethodReachesTheRouteAsSent) {
   for (const char* method : {"GET", "POST", "PUT", "DELETE", "OPTIONS", "FOO", "M-SEARCH", "foo"}) {
-    WireReply reply = testing::exchange(server.port(), get(method, "/echo?a=1&b"));
+    WireReply reply = test::exchange(server.port(), get(method, "/echo?a=1&b"));
     EXPECT_EQ(reply.status, 200u) << method;
     EXPECT_EQ(reply.body, std::string(method) + " /echo ?a=1&b [] host=x") << method;
   }
@@ -80,7 +80,7 @@ TEST_F(HttpServer, ContentTypeDefaultsToPlainTextForNonEmptyBodies) {
       {"/empty", std::nullopt, "0"},
   };
   for (const auto& c : cases) {
-    WireReply reply = testing::exchange(server.port(), get("GET", c.path));
+    WireReply reply = test::exchange(server.port(), get("GET", c.path));
     EXPECT_EQ(reply.header("content-type"), c.type) << c.path;
     EXPECT_EQ(reply.header("content-length"), c.length) << c.path;
   }
@@ -88,7 +88,7 @@ TEST_F(HttpServer, ContentTypeDefaultsToPlainTextForNonEmptyBodies) {
 
 TEST_F(HttpServer, UnknownPathsGetTheStandard404) {
   for (const char* path : {"/nope", "/text/", "/TEXT", "/", "/text%20"}) {
-    WireReply reply = testing::exchange(server.port(), get("GET", path));
+    WireReply reply = test::exchange(server.port(), get("GET", path));
     EXPECT_EQ(reply.status, 404u) << path;
     EXPECT_EQ(reply.body, "404 page not found\n") << path;
     EXPECT_EQ(reply.header("content-type"), "text/plain; charset=utf-8") << path;
@@ -186,7 +186,7 @@ TEST_F(HttpServer, AThrowingHandlerCostsOnlyItsConnection) {
   RawConnection connection(server.port());
   connection.send(get("GET", "/throw"));
   EXPECT_TRUE(connection.closesWithin(2s));
-  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+  EXPECT_EQ(test::exchange(server.port(), get("GET", "/text")).body, "hello");
 }
 
 TEST(HttpServerTimeouts, ReadTimeoutCoversTheWholeRequest) {
@@ -228,7 +228,7 @@ TEST(HttpServerTimeouts, WriteTimeoutCutsAnAnswerTheClientDoesNotRead) {
   // buffers fill; after the stall, a second is long past it even on a loaded machine.
   ASSERT_TRUE(stalled.waitForStall(200ms, 30s));
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+  EXPECT_EQ(test::exchange(server.port(), get("GET", "/text")).body, "hello");
   EXPECT_EQ(stalled.read(false, 2s).status, 0u);  // what the buffers held, then the end
 }
 
@@ -236,17 +236,17 @@ TEST(HttpServerBlocking, BlockingHandlerDoesNotHoldUpOtherConnections) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   Router router = testRouter();
-  Route slow{[released](const Request&, Response& response) {
+  Route slow{.handler = [released](const Request&, Response& response) {
                released.wait();
                response.body = "done";
              },
-             true};
+             .mayBlock = true};
   router.exact.push_back({"/slow", slow});
   RunningServer server(router, kOptions);
 
   RawConnection blocked(server.port());
   blocked.send(get("GET", "/slow"));
-  EXPECT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");
+  EXPECT_EQ(test::exchange(server.port(), get("GET", "/text")).body, "hello");
   release.set_value();
   EXPECT_EQ(blocked.read().body, "done");
 }
@@ -269,9 +269,39 @@ TEST(HttpServerThen, ThenRunsOnlyAfterTheReplyWasWritten) {
   EXPECT_TRUE(thenRan.get_future().get());
 }
 
+// A follow-up that may block holds up neither its connection nor any other, and what
+// stops the server has waited for it.
+TEST(HttpServerThen, BlockingThenRunsOnAThreadTheServerWaitsFor) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> ended = false;
+  Router router = testRouter();
+  router.exact.push_back({"/act", {.handler = [&](const Request&, Response& response) {
+                            response.body = "started";
+                            response.then = [&, released] {
+                              released.wait();
+                              ended = true;
+                            };
+                            response.thenMayBlock = true;
+                          }}});
+  auto server = std::make_unique<RunningServer>(router, kOptions);
+  RawConnection connection(server->port());
+  connection.send(get("GET", "/act"));
+  EXPECT_EQ(connection.read().body, "started");
+  connection.send(get("GET", "/text"));
+  EXPECT_EQ(connection.read().body, "hello");
+
+  std::thread stopping([&] { server.reset(); });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(ended);
+  release.set_value();
+  stopping.join();
+  EXPECT_TRUE(ended);
+}
+
 TEST(HttpServerDescriptors, AcceptLoopSurvivesRunningOutOfDescriptors) {
   RunningServer server(testRouter(), kOptions);
-  ASSERT_EQ(testing::exchange(server.port(), get("GET", "/text")).body, "hello");  // serving by now
+  ASSERT_EQ(test::exchange(server.port(), get("GET", "/text")).body, "hello");  // serving by now
   RawConnection connection;  // its descriptor exists before they run out
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -290,21 +320,22 @@ TEST(HttpServerDescriptors, AcceptLoopSurvivesRunningOutOfDescriptors) {
 }
 
 TEST(HttpListener, LoopbackListenerIsExclusiveAndNotInherited) {
-  int fd = listenLoopback(0);
-  ASSERT_GE(fd, 0);
-  unsigned short port = boundPort(fd);
+  const UniqueFd listener = listenLoopback(0);
+  ASSERT_TRUE(listener);
+  unsigned short port = boundPort(listener.get());
   EXPECT_NE(port, 0);
-  EXPECT_EQ(listenLoopback(port), -1);
-  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
-  close(fd);
+  EXPECT_FALSE(listenLoopback(port));
+  EXPECT_TRUE(fcntl(listener.get(), F_GETFD) & FD_CLOEXEC);
 }
 
-TEST(HttpListener, ServingNeverClosesTheCallersSocket) {
-  int fd = listenLoopback(0);
-  ASSERT_GE(fd, 0);
-  ServerThread(fd, testRouter(), kOptions).stop();
-  EXPECT_NE(fcntl(fd, F_GETFD), -1);
-  close(fd);
+TEST(HttpListener, TheServerClosesItsListenerWhenItStops) {
+  UniqueFd listener = listenLoopback(0);
+  ASSERT_TRUE(listener);
+  const unsigned short port = boundPort(listener.get());
+  ServerThread server(std::move(listener), testRouter(), kOptions);
+  EXPECT_FALSE(loopbackPortFree(port));
+  server.stop();
+  EXPECT_TRUE(loopbackPortFree(port));
 }
 
 // What a test stops has ended: the io thread, every handler still running on a
@@ -313,18 +344,19 @@ TEST(HttpServerStop, StopWaitsForHandlersAndClosesEveryConnection) {
   std::promise<void> entered, release;
   std::shared_future<void> released = release.get_future().share();
   Router router = testRouter();
-  router.exact.push_back({"/slow", {[&entered, released](const Request&, Response& response) {
+  router.exact.push_back({"/slow", {.handler = [&entered, released](const Request&, Response& response) {
                                       entered.set_value();
                                       released.wait();
                                       response.body = "done";
                                     },
-                                    true}});
-  const int fd = listenLoopback(0);
-  ServerThread server(fd, router, kOptions);
-  RawConnection kept(boundPort(fd));
+                                    .mayBlock = true}});
+  UniqueFd listener = listenLoopback(0);
+  const unsigned short port = boundPort(listener.get());
+  ServerThread server(std::move(listener), router, kOptions);
+  RawConnection kept(port);
   kept.send(get("GET", "/text"));
   ASSERT_EQ(kept.read().body, "hello");
-  RawConnection blocked(boundPort(fd));
+  RawConnection blocked(port);
   blocked.send(get("GET", "/slow"));
   entered.get_future().wait();
 
@@ -339,7 +371,6 @@ TEST(HttpServerStop, StopWaitsForHandlersAndClosesEveryConnection) {
   stopping.join();
   EXPECT_TRUE(kept.closesWithin(2s));
   EXPECT_TRUE(blocked.closesWithin(2s));  // its answer was never written
-  close(fd);
 }
 
 TEST(HttpClient, GetSendsHostAndHeadersAndReturnsTheStatus) {

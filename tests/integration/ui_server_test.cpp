@@ -19,7 +19,7 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::WireReply;
+using test::WireReply;
 
 // What the server handed to the caller's functions, shared with the server's threads,
 // which outlive each test.
@@ -40,7 +40,7 @@ struct Calls {
   }
 };
 
-class UiServerTest : public ::testing::Test {
+class UiServerTest : public testing::Test {
  protected:
   void SetUp() override {
     auto calls = calls_;
@@ -66,13 +66,13 @@ class UiServerTest : public ::testing::Test {
   }
 
   WireReply request(std::string_view method, const std::string& target, std::string_view body = {}) {
-    return testing::request(port, method, target, body);
+    return test::request(port, method, target, body);
   }
   std::string withToken(const std::string& path) { return path + "?t=" + server->token; }
 
   std::shared_ptr<UiServer> server = std::make_shared<UiServer>();
   std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
-  UiAddress started;
+  RunningUi started;
   unsigned short port = 0;
 };
 
@@ -199,9 +199,9 @@ TEST(StartUi, AddressCarriesTheToken) {
   server->job = std::make_shared<Job>();
   server->info = [] { return boost::json::object{}; };
   server->act = [](const std::string&, const Options&) {};
-  UiAddress started = startUi(server, 10s);
-  EXPECT_TRUE(started.address.ends_with("/?t=fixed")) << started.address;
-  EXPECT_GE(server->listenFd, 0);
+  RunningUi started = startUi(server, 10s);
+  EXPECT_NE(started.port, 0);
+  EXPECT_EQ(started.address, "http://127.0.0.1:" + std::to_string(started.port) + "/?t=fixed");
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::layBundle;
-using testing::ManualClock;
-using testing::RecordingRunner;
-using testing::RunningServer;
-using testing::TempDir;
+using test::layBundle;
+using test::ManualClock;
+using test::RecordingRunner;
+using test::RunningServer;
+using test::TempDir;
 
 // An agent that ends on "/quit" as the real one does: it answers, and its port is free
 // at once.
@@ -44,17 +44,18 @@ class QuittingAgent {
  private:
   void quit() {
     ++quits;
-    ::shutdown(listener_.get(), SHUT_RDWR);
+    ::shutdown(listenFd_, SHUT_RDWR);
   }
 
-  UniqueFd listener_{http::listenLoopback(0)};
-  const unsigned short port_ = http::boundPort(listener_.get());
+  UniqueFd listener_{http::listenLoopback(0)};  // until the server takes it
+  const int listenFd_ = listener_.get();         // the server's then, which stays open
+  const unsigned short port_ = http::boundPort(listenFd_);
   http::ServerThread server_{
-      listener_.get(), http::Router{{{"/quit", {[this](const http::Request&, http::Response&) { quit(); }}}}},
+      std::move(listener_), http::Router{{{"/quit", {[this](const http::Request&, http::Response&) { quit(); }}}}},
       {2s, 2s}};
 };
 
-class UninstallTest : public ::testing::Test {
+class UninstallTest : public testing::Test {
  protected:
   void SetUp() override {
     layBundle(systemCopy);
@@ -90,8 +91,8 @@ class UninstallTest : public ::testing::Test {
   Platform platform{runner,
                     clock,
                     events,
-                    testing::placesIn(root.path(), download + "/Contents/MacOS/Mirvane"),
-                    testing::quickTimings(),
+                    test::placesIn(root.path(), download + "/Contents/MacOS/Mirvane"),
+                    test::quickTimings(),
                     agent.port(),
                     [] {}};
 };

@@ -22,28 +22,24 @@
 #include "http/server.h"
 #include "text/ascii.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 // A server that start sets serving on a listener of its own; stopped, with its
 // listener closed, when the test is done.
 class RunningServer {
  public:
-  explicit RunningServer(const std::function<http::ServerThread(int)>& start)
-      : fd_(http::listenLoopback(0)), serving_(start(fd_)) {}
+  explicit RunningServer(const std::function<http::ServerThread(UniqueFd)>& start)
+      : RunningServer(http::listenLoopback(0), start) {}
   RunningServer(http::Router router, http::ServerOptions options)
-      : RunningServer([&](int fd) { return http::ServerThread(fd, std::move(router), options); }) {}
-  ~RunningServer() {
-    serving_.stop();
-    ::close(fd_);
-  }
-  RunningServer(const RunningServer&) = delete;
-  RunningServer& operator=(const RunningServer&) = delete;
+      : RunningServer([&](UniqueFd listener) { return http::ServerThread(std::move(listener), std::move(router), options); }) {}
 
-  int fd() const { return fd_; }
-  unsigned short port() const { return http::boundPort(fd_); }
+  unsigned short port() const { return port_; }
 
  private:
-  int fd_;
+  RunningServer(UniqueFd listener, const std::function<http::ServerThread(UniqueFd)>& start)
+      : port_(http::boundPort(listener.get())), serving_(start(std::move(listener))) {}
+
+  unsigned short port_;
   http::ServerThread serving_;
 };
 
@@ -188,4 +184,4 @@ inline WireReply request(unsigned short port, std::string_view method, std::stri
                   method == "HEAD");
 }
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

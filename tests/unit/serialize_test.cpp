@@ -43,9 +43,28 @@ TEST(SerializeResponse, CompletesTheResponseAsTheContractSays) {
     for (const auto& [name, value] : c.fields) response.set(name, value);
     response.body = c.body;
     std::string wire = "left from an earlier answer";
-    serializeResponse(wire, response, c.version, c.keepAlive, c.withBody);
+    serializeResponse(wire, response, {.version = c.version, .keepAlive = c.keepAlive, .withBody = c.withBody});
     EXPECT_EQ(wire, c.wire) << c.name;
   }
+}
+
+TEST(SerializeResponse, AHeaderBlockFollowsTheHeadersSetAndMayGiveTheType) {
+  const std::vector<Field> fields{{"Vary", "Origin"}, {"content-type", "application/json"}};
+  const HeaderBlock block(fields);
+  Response response;
+  response.set("X-A", "1");
+  response.block = &block;
+  response.body = "{}";
+  std::string wire;
+  serializeResponse(wire, response, {});
+  EXPECT_EQ(wire,
+            "HTTP/1.1 200 OK\r\nX-A: 1\r\nVary: Origin\r\ncontent-type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+
+  // The next answer on the connection starts without it.
+  response.reset();
+  response.body = "x";
+  serializeResponse(wire, response, {});
+  EXPECT_EQ(wire, "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 1\r\n\r\nx");
 }
 
 TEST(SerializeResponse, TheStandard404) {
@@ -53,7 +72,7 @@ TEST(SerializeResponse, TheStandard404) {
   response.set("X-Leftover", "1");
   notFound(response);
   std::string wire;
-  serializeResponse(wire, response, 11, true, true);
+  serializeResponse(wire, response, {});  // HTTP/1.1, kept alive, with its body
   EXPECT_EQ(wire,
             "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
             "Content-Length: 19\r\n\r\n404 page not found\n");
