@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   expectSame("siteFileRe", owned(mirvane::siteFileRe(text)), oracle(text, siteFile));
-  expectSame("languageRe", owned(mirvane::languageRe(text)), oracle(text, language));
+  expectSame("firstLanguageCode", owned(mirvane::firstLanguageCode(text)), oracle(text, language));
 
   std::string kind, code;
   std::optional<std::string> re2Link;

@@ -87,7 +87,7 @@ std::optional<DeepLink> deepLinkRe(std::string_view arg) {
   return DeepLink{arg.substr(0, kind), rest.substr(0, code)};
 }
 
-std::optional<std::string_view> languageRe(std::string_view text) {
+std::optional<std::string_view> firstLanguageCode(std::string_view text) {
   // The optional quote moves where a match starts but never where its letters are:
   // the leftmost match holds the first two lower-case letters followed by "-", "_"
   // or a quote, whether a quote stands before them or not. Every character the

@@ -28,6 +28,6 @@ std::optional<DeepLink> deepLinkRe(std::string_view arg);
 // "?([a-z]{2})[-_"]
 // The two letters of the leftmost match, such as "en" of "en-US" in the system's
 // language list.
-std::optional<std::string_view> languageRe(std::string_view text);
+std::optional<std::string_view> firstLanguageCode(std::string_view text);
 
 }  // namespace mirvane

@@ -15,7 +15,7 @@ std::string sysLang(ProcessRunner& runner) {
   }
   auto languages = runner.capture({"defaults", "read", "-g", "AppleLanguages"});
   if (!languages) return "en";
-  return std::string(languageRe(*languages).value_or("en"));
+  return std::string(firstLanguageCode(*languages).value_or("en"));
 }
 
 }  // namespace mirvane

@@ -169,7 +169,7 @@ void wizard(const Platform& platform, const std::string& site, WizardStart start
   auto state = std::make_shared<Wizard>(platform, site, start);
   auto server = std::make_shared<UiServer>();
   server->token = *token;
-  server->job = state->progress();
+  server->job = state->job();
   server->touch = [state] { state->touch(); };
   server->info = [state] { return state->wizardInfo(); };
   server->act = [state](const std::string& action, const Options& opts) { state->wizardAct(action, opts); };

@@ -12,7 +12,8 @@
 #include "core/job.h"
 #include "core/options.h"
 #include "core/platform.h"
-#include "core/start_address.h"
+#include "core/app_events.h"
+#include "core/argv.h"
 
 namespace mirvane {
 
@@ -49,7 +50,7 @@ class Wizard {
 
   void setWindow(std::shared_ptr<StartedProcess> process);
   std::string installedPath() const;
-  const std::shared_ptr<Job>& progress() const { return job_; }
+  const std::shared_ptr<Job>& job() const { return job_; }
 
  private:
   void install(const Options& opts);

@@ -138,7 +138,7 @@ TEST(Patterns, Language) {
       {"\u00e9n-en_", "en"},
       {"", kNone},
   };
-  for (const auto& c : cases) EXPECT_EQ(owned(languageRe(c.text)), c.code) << bytes(c.text);
+  for (const auto& c : cases) EXPECT_EQ(owned(firstLanguageCode(c.text)), c.code) << bytes(c.text);
 }
 
 }  // namespace
