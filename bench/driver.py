@@ -12,6 +12,7 @@ import subprocess
 import time
 from pathlib import Path
 
+import instructions
 import machine
 import report
 from boxes import REPO, Root, as_user
@@ -150,6 +151,7 @@ def measure(root, build, plan):
     quiet.wait(5)
     nginx.terminate()
     nginx.wait(5)
+    results['instructions'] = instructions.measure(root)
 
     wizard_box = root.box('wizard', installed=False)
     # The wizard's port and token reach the timer through the stand-ins' call log.
@@ -167,6 +169,8 @@ def main():
     parser.add_argument('--out', type=Path, default=REPO / 'docs' / 'benchmarks.md')
     parser.add_argument('--quick', action='store_true', help='a short rehearsal: fewer runs, 60 s idle')
     parser.add_argument('--json', type=Path, help='also keep the raw measurements here')
+    parser.add_argument('--instructions', action='store_true',
+                        help='only the instructions per request under callgrind, printed, nothing written')
     args = parser.parse_args()
     plan = QUICK if args.quick else FULL
     build = args.build.resolve()
@@ -175,6 +179,9 @@ def main():
     root = Root(build / 'Mirvane.app', None)
     try:
         root.exe = stripped(build, root)
+        if args.instructions:
+            print(report.instruction_rows(instructions.measure(root)))
+            return
         results = measure(root, build, plan)
     finally:
         root.cleanup()

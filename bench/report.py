@@ -29,6 +29,26 @@ def _verdict(met):
     return 'met' if met else '**missed**'
 
 
+def instruction_figures(counts):
+    """The callgrind rows: instructions per "/game" request, without and with an Origin."""
+    plain, origin = counts['agent']['plain'], counts['agent']['origin']
+    nginx_plain, nginx_origin = counts['nginx']['plain'], counts['nginx']['origin']
+    how = (f'{counts["counted"]:,} requests beyond {counts["warm_up"]:,}, one connection; about 1 % apart from run '
+           'to run, whatever the load')
+    return [
+        ('instructions per "/game" request under callgrind, no Origin', f'{plain:,.0f}', f'nginx {nginx_plain:,.0f}',
+         f'{plain / nginx_plain:.2f}x', 'fewer than nginx and at most 6,900',
+         _verdict(plain < nginx_plain and plain <= 6900), how),
+        ('the same with the site\'s Origin header', f'{origin:,.0f}', f'nginx {nginx_origin:,.0f}',
+         f'{origin / nginx_origin:.2f}x', 'fewer than nginx', _verdict(origin < nginx_origin), how),
+    ]
+
+
+def instruction_rows(counts):
+    """The callgrind rows alone, as table rows."""
+    return '\n'.join('| ' + ' | '.join(row) + ' |' for row in instruction_figures(counts))
+
+
 def figures(r):
     """Rows of (figure, Mirvane, reference, ratio, target, verdict, spread)."""
     load, held, idle, plan = r['load'], r['held'], r['idle'], r['plan']
@@ -65,6 +85,7 @@ def figures(r):
         ('CPU time per "/game" request under that load (user+system, server processes)', _us(cpu_req),
          f'nginx {_us(nginx_cpu_req)}', f'{median(cpu_ratios):.2f}x', '- (explains the two above)', '-',
          _ratio_spread(cpu_ratios)),
+        *instruction_figures(r['instructions']),
         ('"/game" p99 latency under that load, detection off', _ms(quiet_p99), f'nginx {_ms(quiet_nginx_p99)}',
          f'{median(quiet_ratios):.2f}x', '- (explains the p99 above)', '-', _ratio_spread(quiet_ratios)),
         ('resident agent RSS after 60 s idle, detection on', f'{rss:.2f} MB', f'python3 -m http.server {python_rss:.2f} MB',
@@ -117,6 +138,17 @@ lies in a private network namespace (`scripts/in-netns`).
   so the shared machine's drift over the run cancels out). The same
   again, after the figures below, with an agent whose preferences turn detection off
   (`{{"games": false}}`), against the same nginx.
+- **Instructions per request**: `bench/instructions.py`, also alone as
+  `bench/run --instructions`. Agent (detection off) and nginx (the configuration
+  below with `master_process off`, so its one process is the worker) each run under
+  `valgrind --tool=callgrind --separate-threads=yes` twice: answering
+  {r['instructions']['warm_up']:,} requests, then {r['instructions']['warm_up'] + r['instructions']['counted']:,},
+  all `GET /game` with the agent's Host (and, for the second row, an `Origin` header
+  with the site's origin) on one kept-alive connection, each sent when the answer to
+  the one before has arrived. The growth of the serving thread's instruction count (the agent's io
+  thread, nginx's process) between the two runs, over {r['instructions']['counted']:,}: start,
+  warm-up and end cancel out, and unlike the rates it does not move with the load of
+  the machine.
 - **Idle connections**: {2000:,} TCP connections opened to the agent and left silent,
   then `wrk -t1 -c32 -d{held_s}s --latency` on `/game`; the same without them, {rounds} rounds
   each in alternating order. The agent closes idle connections after 5 s, so each
@@ -155,8 +187,8 @@ def render(r):
 
 What the resident agent costs while the user is not looking, and how fast it answers
 the site's page, each figure measured beside its reference in the same run. Run it
-with one command (about six minutes; it installs wrk, hyperfine, nginx-light, time
-and procps from Debian's packages and builds `build/bench`):
+with one command (about six minutes; it installs wrk, hyperfine, nginx-light, time,
+procps and valgrind from Debian's packages and builds `build/bench`):
 
 ```sh
 bench/run
