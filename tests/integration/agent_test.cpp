@@ -1,5 +1,6 @@
 // The agent service over real loopback sockets, and the client call that reaches it.
 #include "core/agent.h"
+#include "core/agent_client.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,28 @@
 #include <vector>
 
 #include "core/site.h"
-#include "core/site_origin.h"
+#include "core/version.h"
+#include "support/eventually.h"
 #include "support/loopback.h"
 
 namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RawConnection;
-using testing::RunningServer;
-using testing::WireReply;
+using test::RawConnection;
+using test::RunningServer;
+using test::WireReply;
 using HeaderSet = std::set<std::pair<std::string, std::string>>;
 
-const std::string kOffDocument = R"({"app":"mirvane-desktop","key":"","since":0,"v":"7.7.0"})"
-                                 "\n";
-const std::string kSiteOrigin = "https://mirvane.example";
+// The "/game" document of a presence, as the page reads it.
+std::string gameDocument(std::string_view key, std::int64_t since) {
+  return R"({"app":"mirvane-desktop","key":")" + std::string(key) + R"(","since":)" + std::to_string(since) +
+         R"(,"v":")" + std::string(programVersion) + "\"}\n";
+}
+
+const std::string kOffDocument = gameDocument("", 0);
+const Site kSite = *Site::parse("https://mirvane.example");
+const std::string kSiteOrigin = kSite.origin();
 const HeaderSet kRefused = {{"content-length", "0"}};
 
 HeaderSet headerSet(const WireReply& reply) { return {reply.headers.begin(), reply.headers.end()}; }
@@ -44,7 +52,7 @@ HeaderSet corsFor(const std::string& origin) {
 
 const HeaderSet kCors = corsFor(kSiteOrigin);
 
-class Agent : public ::testing::Test {
+class Agent : public testing::Test {
  protected:
   std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
 
@@ -55,7 +63,7 @@ class Agent : public ::testing::Test {
   }
 
   WireReply send(std::string_view method, std::string_view path, std::string_view headers = "X-Mirvane: 1\r\n") {
-    return testing::exchange(server.port(), request(method, path, headers), method == "HEAD");
+    return test::exchange(server.port(), request(method, path, headers), method == "HEAD");
   }
 
   // Set before the server's thread starts, which reads them.
@@ -67,7 +75,7 @@ class Agent : public ::testing::Test {
 
   Timings timings = shortTimings();
   AgentState state;
-  RunningServer server{[this](int fd) { return serveAgent(fd, state, kSiteOrigin, timings); }};
+  RunningServer server{[this](UniqueFd listener) { return serveAgent(std::move(listener), state, kSite, timings); }};
 };
 
 TEST_F(Agent, GameAnswersEveryMethodButOptionsWithTheDocument) {
@@ -89,12 +97,10 @@ TEST_F(Agent, GamePreflightGets204WithCorsOnly) {
 
 TEST_F(Agent, GameReportsThePresenceOnlyWhileDetectionIsOn) {
   state.presence.update("terraria", 1700000000);
-  EXPECT_EQ(send("GET", "/game").body, R"({"app":"mirvane-desktop","key":"terraria","since":1700000000,"v":"7.7.0"})"
-                                       "\n");
+  EXPECT_EQ(send("GET", "/game").body, gameDocument("terraria", 1700000000));
   // Each change shows at once, though the document is built only when it changes.
   state.presence.update("", 1700000100);
-  EXPECT_EQ(send("GET", "/game").body, R"({"app":"mirvane-desktop","key":"","since":1700000100,"v":"7.7.0"})"
-                                       "\n");
+  EXPECT_EQ(send("GET", "/game").body, gameDocument("", 1700000100));
   state.presence.setDetectOn(false);
   WireReply off = send("GET", "/game");
   EXPECT_EQ(off.body, kOffDocument);
@@ -112,7 +118,7 @@ TEST_F(Agent, GameNeedsNeitherTheHeaderNorALoopbackPeer) {
 // Origin, reads "/game", with the preflight decided the same way.
 TEST(AgentOrigin, GameAnswersOnlyTheSitesOrigin) {
   struct Case { const char* origins; bool read; };
-  struct Site { const char* address; std::vector<Case> cases; } sites[] = {
+  struct SiteCases { const char* address; std::vector<Case> cases; } sites[] = {
       {"https://mirvane.example",
        {
            {"", true},
@@ -167,15 +173,16 @@ TEST(AgentOrigin, GameAnswersOnlyTheSitesOrigin) {
   };
   Timings timings;
   timings.agentReadTimeout = timings.agentWriteTimeout = 2s;
-  for (const Site& site : sites) {
+  for (const SiteCases& site : sites) {
     AgentState state;
-    const std::string origin = siteOrigin(cleanSite(site.address));
-    RunningServer server{[&](int fd) { return serveAgent(fd, state, origin, timings); }};
+    const Site parsed = *Site::parse(site.address);
+    const std::string origin = parsed.origin();
+    RunningServer server{[&](UniqueFd listener) { return serveAgent(std::move(listener), state, parsed, timings); }};
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
     for (const Case& c : site.cases) {
       for (const char* method : {"GET", "OPTIONS"}) {
         const std::string label = std::string(site.address) + " " + method + " [" + c.origins + "]";
-        WireReply reply = testing::exchange(
+        WireReply reply = test::exchange(
             server.port(), std::string(method) + " /game HTTP/1.1\r\n" + host + c.origins + "\r\n");
         if (!c.read) {
           EXPECT_EQ(reply.status, 403u) << label;
@@ -275,7 +282,7 @@ TEST_F(Agent, EveryRouteRefusesAHostOtherThanTheAgent) {
       for (const char* origin : {"", "Origin: https://mirvane.example\r\n"}) {
         std::string raw = "GET " + std::string(path) + " HTTP/1.1\r\nHost: " + c.host + "\r\nX-Mirvane: 1\r\n" +
                           origin + "\r\n";
-        WireReply reply = testing::exchange(server.port(), raw);
+        WireReply reply = test::exchange(server.port(), raw);
         EXPECT_EQ(reply.status, c.accepted ? 200u : 403u) << path << " " << c.host << " " << origin;
         if (!c.accepted) {
           EXPECT_EQ(headerSet(reply), kRefused) << path << " " << c.host;
@@ -287,9 +294,9 @@ TEST_F(Agent, EveryRouteRefusesAHostOtherThanTheAgent) {
   // HTTP/1.0 may leave the Host header out altogether.
   for (const char* path : {"/game", "/open", "/quit"}) {
     std::string raw = "GET " + std::string(path) + " HTTP/1.0\r\nX-Mirvane: 1\r\n\r\n";
-    EXPECT_EQ(testing::exchange(server.port(), raw).status, 403u) << path;
+    EXPECT_EQ(test::exchange(server.port(), raw).status, 403u) << path;
   }
-  EXPECT_EQ(testing::exchange(server.port(), "OPTIONS /game HTTP/1.1\r\nHost: rebound.example:80\r\n\r\n").status,
+  EXPECT_EQ(test::exchange(server.port(), "OPTIONS /game HTTP/1.1\r\nHost: rebound.example:80\r\n\r\n").status,
             403u);
 }
 
@@ -314,7 +321,7 @@ TEST(AgentPeer, LoopbackPeerIsExactlyTheTwoLoopbackAddresses) {
 
 TEST(AgentQuit, QuitItemIsQueuedOnlyAfterTheAnswer) {
   AgentState state;
-  http::Router router = agentRouter(state, kSiteOrigin, 47219);
+  http::Router router = agentRouter(state, kSite, 47219);
   http::Request request;
   request.method = "GET";
   request.path = "/quit";
@@ -336,14 +343,14 @@ TEST_F(Agent, PokeAgentIsTrueWhenTheAgentAccepts) {
   EXPECT_TRUE(pokeAgent("/quit", server.port(), 2s));
   EXPECT_EQ(state.openReq.size(), 1u);
   // The quit item follows the answer, so the client may see the answer first.
-  for (int i = 0; i < 200 && state.quitReq.size() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(test::eventually([&] { return state.quitReq.size() != 0; }));
   EXPECT_EQ(state.quitReq.size(), 1u);
 }
 
 TEST(AgentClient, PokeAgentIsFalseForAnyAnswerButOk) {
   http::Router router;
   auto answer = [](unsigned status) {
-    return http::Route{[status](const http::Request&, http::Response& response) { response.status = status; }};
+    return http::Route{.handler = [status](const http::Request&, http::Response& response) { response.status = status; }};
   };
   router.exact.push_back({"/forbidden", answer(403)});
   router.exact.push_back({"/nocontent", answer(204)});
@@ -354,9 +361,7 @@ TEST(AgentClient, PokeAgentIsFalseForAnyAnswerButOk) {
 }
 
 TEST(AgentClient, PokeAgentIsFalseAtOnceWhenNothingListens) {
-  int fd = http::listenLoopback(0);
-  unsigned short port = http::boundPort(fd);
-  close(fd);
+  unsigned short port = http::boundPort(http::listenLoopback(0).get());  // closed at once
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(pokeAgent("/open", port, 10s));
   // Refused, not timed out.
@@ -364,13 +369,12 @@ TEST(AgentClient, PokeAgentIsFalseAtOnceWhenNothingListens) {
 }
 
 TEST(AgentClient, PokeAgentGivesUpOnASilentListenerAfterItsTimeout) {
-  int fd = http::listenLoopback(0);  // the kernel completes the connection; nobody answers
+  const UniqueFd listener = http::listenLoopback(0);  // the kernel completes the connection; nobody answers
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(pokeAgent("/open", http::boundPort(fd), 300ms));
+  EXPECT_FALSE(pokeAgent("/open", http::boundPort(listener.get()), 300ms));
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 300ms);
   EXPECT_LT(elapsed, 5s);
-  close(fd);
 }
 
 }  // namespace

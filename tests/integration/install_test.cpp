@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/version.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
@@ -24,12 +25,12 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ManualClock;
-using testing::RecordingRunner;
-using testing::RunningServer;
-using testing::TempDir;
+using test::ManualClock;
+using test::RecordingRunner;
+using test::RunningServer;
+using test::TempDir;
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public testing::Test {
  protected:
   void SetUp() override {
     makeDirs(source + "/Contents/MacOS");
@@ -59,7 +60,7 @@ class InstallTest : public ::testing::Test {
   }
 
   TempDir root;
-  std::string source = root / "Downloads/Mirvane-7.7.0.app";
+  std::string source = root / ("Downloads/Mirvane-" + std::string(programVersion) + ".app");
   // The home folder's name holds what XML and shells treat specially.
   const std::string home = root / "Ann & <Bob>";
   const std::string apps = root / "Applications";

@@ -10,35 +10,23 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "support/bundles.h"
-#include "support/loopback.h"
+#include "support/downloaded_copy.h"
 #include "support/manual_clock.h"
-#include "support/recording_runner.h"
-#include "support/temp_dir.h"
-#include "support/test_platform.h"
 #include "system/launch.h"
-#include "system/system_clock.h"
 #include "system/wizard.h"
 
 namespace mirvane {
 namespace {
 
-using namespace std::chrono_literals;
-using testing::Exits;
-using testing::RecordingRunner;
 
 const AppEvent kInvite{AppEvent::Kind::getURL, "mirvane://invite/abc"};
 
-// A downloaded copy, started outside the Applications folders, with the site address
-// in its data directory; which copies are installed is up to each test.
-struct SetupRun {
-  explicit SetupRun(Clock& clock) : clock(clock) {
-    makeDirs(parentPath(exe));
-    writeFile(exe, "build");
-    makeDirs(platform.places.dataDir);
-    writeFile(platform.places.dataDir + "/site.url", "https://example.test\n");
-  }
+// A downloaded copy with the site address in its data directory.
+struct SetupRun : test::DownloadedCopy {
+  SetupRun() { writeSite(); }
+  explicit SetupRun(Clock& clock) : DownloadedCopy(clock) { writeSite(); }
 
-  void install(const std::string& copy) { testing::layBundle(copy); }
+  void install(const std::string& copy) { test::layBundle(copy); }
 
   // The copies started with a link on their command line.
   std::vector<Argv> handOvers() const {
@@ -50,23 +38,15 @@ struct SetupRun {
 
   bool openedWizard() const {
     for (const Argv& argv : runner.calls())
-      for (const std::string& arg : argv)
-        if (arg.find("&mode=install") != std::string::npos) return true;
+      if (test::wizardPageOf(argv)) return true;
     return false;
   }
 
-  testing::TempDir root;
-  const std::string systemCopy = root / "Applications/Mirvane.app";
-  const std::string homeCopy = root / "home/Applications/Mirvane.app";
-  const std::string exe = root / "Downloads/Mirvane.app/Contents/MacOS/Mirvane";
-  // No agent runs: an installation's quit request finds a server that knows no route.
-  testing::RunningServer noAgent{http::Router{}, {2s, 2s}};
-  RecordingRunner runner;
-  Clock& clock;
-  AppEventMailbox events;
-  std::shared_ptr<Exits> exits = std::make_shared<Exits>();
-  Platform platform{runner,           clock, events, testing::placesIn(root.path(), exe), testing::quickTimings(),
-                    noAgent.port(), [exits = exits] { exits->record(); }};
+ private:
+  void writeSite() {
+    makeDirs(platform.places.dataDir);
+    writeFile(platform.places.dataDir + "/site.url", "https://example.test\n");
+  }
 };
 
 Argv handOver(const std::string& copy, const std::string& link) { return {"open", "-n", copy, "--args", link}; }
@@ -92,11 +72,11 @@ TEST(InviteHandOver, TheLinkThatStartsASetupRunGoesToTheInstalledCopy) {
       {"no event before the end of the launch", std::nullopt, system, false},
   };
   for (const Case& c : cases) {
-    testing::ManualClock clock(1000);
+    test::ManualClock clock(1000);
     SetupRun run(clock);
     if (c.copies == system || c.copies == both) run.install(run.systemCopy);
     if (c.copies == home || c.copies == both) run.install(run.homeCopy);
-    if (c.copies == foreign) testing::layBundle(run.systemCopy, "com.example.other");
+    if (c.copies == foreign) test::layBundle(run.systemCopy, "com.example.other");
     if (c.event) run.events.post(*c.event);
     run.events.endLaunch();
 
@@ -117,14 +97,12 @@ TEST(InviteHandOver, TheLinkThatStartsASetupRunGoesToTheInstalledCopy) {
 // them or after. Those that are no invite link change nothing; the first invite link
 // goes to the installed copy, closes the wizard's window and ends the run.
 TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
-  SystemClock clock;
-  SetupRun run(clock);
+  SetupRun run;
   makeDirs(run.root / "Applications/Google Chrome.app");
   run.install(run.homeCopy);
   run.events.endLaunch();
   std::thread wizardRun([&] { launch(run.platform, {}); });
-  for (int tries = 0; tries < 500 && !run.openedWizard(); ++tries) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(run.openedWizard());
+  EXPECT_TRUE(test::eventually([&] { return run.openedWizard(); }));
 
   run.events.post({AppEvent::Kind::reopenApplication, ""});
   run.events.post({AppEvent::Kind::openApplication, ""});
@@ -145,8 +123,7 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
 // already: the link waits for no one and is dropped. Once the installation is done,
 // the next link goes to the new copy.
 TEST(InviteHandOver, AnInstallationInProgressKeepsTheWizard) {
-  SystemClock clock;
-  SetupRun run(clock);
+  SetupRun run;
   run.install(run.homeCopy);  // an earlier copy; this run installs into the system's folder
   std::promise<void> copying, release;
   std::atomic<int> copies = 0;

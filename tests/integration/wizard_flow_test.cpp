@@ -3,38 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <regex>
 #include <thread>
 
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/prefs.h"
+#include "core/version.h"
+#include "support/downloaded_copy.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
-#include "support/recording_runner.h"
 #include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "support/test_platform.h"
 #include "system/posix_runner.h"
-#include "system/system_clock.h"
 #include "system/wizard.h"
 
 namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Exits;
-using testing::ManualClock;
-using testing::RecordingRunner;
-using testing::RunningServer;
-using testing::ScopedEnv;
-using testing::TempDir;
+using test::ManualClock;
+using test::RecordingRunner;
+using test::ScopedEnv;
 
-class WizardFlow : public ::testing::Test {
+class WizardFlow : public testing::Test, protected test::DownloadedCopy {
  protected:
   void SetUp() override {
-    makeDirs(parentPath(exe));
-    writeFile(exe, "build");
     runner.runResult = [this](const Argv& argv) -> std::optional<int> {
       if (argv[0] != "ditto") return 0;
       if (copyGate) copyGate(argv);
@@ -43,55 +35,31 @@ class WizardFlow : public ::testing::Test {
     };
   }
 
-  std::vector<Argv> startedPrograms() {
-    std::vector<Argv> started;
-    for (const Argv& argv : runner.calls())
-      if (argv[0] == "open") started.push_back(argv);
-    return started;
-  }
-
-  TempDir root;
   ScopedEnv lcAll{"LC_ALL", std::nullopt}, lcMessages{"LC_MESSAGES", std::nullopt}, lang{"LANG", "tr_TR.UTF-8"};
   const std::string site = "https://example.test";
-  const std::string apps = root / "Applications";
-  const std::string homeCopy = root / "home/Applications/Mirvane.app";
-  const std::string exe = root / "Downloads/Mirvane.app/Contents/MacOS/Mirvane";
   std::function<void(const Argv&)> copyGate;
-  // No agent runs: the quit request before a copy finds a server that knows no route.
-  RunningServer noAgent{http::Router{}, {2s, 2s}};
-  RecordingRunner runner;
-  SystemClock clock;
-  NoAppEvents events;
-  std::shared_ptr<Exits> exits = std::make_shared<Exits>();
-  Platform platform{runner, clock, events, testing::placesIn(root.path(), exe), testing::quickTimings(), noAgent.port(),
-                    [exits = exits] { exits->record(); }};
 };
 
 TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
   makeDirs(apps + "/Google Chrome.app");
   std::thread running([&] { wizard(platform, site); });
 
-  runner.waitForCalls(1, [](const Argv& argv) { return argv[0] == "open"; });
-  const auto started = startedPrograms();
-  const Argv window = started.empty() ? Argv{} : started.front();
+  const std::optional<test::WizardPage> page = wizardPage();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->mode, "install");
+  const Argv window = opened().front();
   ASSERT_GE(window.size(), 6u);
   EXPECT_EQ(window[2], apps + "/Google Chrome.app");
   EXPECT_EQ(window[5], "--user-data-dir=" + root.path() + "/tmp/mirvane-setup-ui");
   EXPECT_EQ(window.back(), "--window-size=880,600");
-  std::smatch page;
-  ASSERT_TRUE(std::regex_match(window[4], page,
-                               std::regex(R"(--app=http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})&mode=install)")))
-      << window[4];
-  auto port = static_cast<unsigned short>(std::stoi(page[1]));
-  std::string token = page[2];
 
-  EXPECT_EQ(testing::request(port, "GET", "/api/info?t=" + token).body,
+  EXPECT_EQ(test::request(page->port, "GET", "/api/info?t=" + page->token).body,
             R"({"defaults":{"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false},)"
             R"("dir":")" + apps + R"(","installed":false,"installed_version":"","lang":"tr","mode":"install",)"
             R"("platform":"mac","site":"https://example.test",)"
             R"("stored":{"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false},)"
-            R"("version":"7.7.0"})" "\n");
-  EXPECT_EQ(testing::request(port, "POST", "/api/do?t=" + token, R"({"action":"close"})").body, R"({"ok":1})");
+            R"("version":")" + std::string(programVersion) + "\"}\n");
+  EXPECT_EQ(test::request(page->port, "POST", "/api/do?t=" + page->token, R"({"action":"close"})").body, R"({"ok":1})");
   EXPECT_EQ(exits->waitFor(1), 1);
   ASSERT_EQ(runner.started().size(), 1u);
   EXPECT_TRUE(runner.started().front()->killed);
@@ -102,14 +70,14 @@ TEST_F(WizardFlow, InstallWithLaunchStartsTheNewCopyAndCloses) {
   auto wizardState = std::make_shared<Wizard>(platform, site);
   EXPECT_FALSE(wizardState->wizardInfo().at("installed").as_bool());
   wizardState->wizardAct("install", {{"launch", true}});
-  EXPECT_EQ(wizardState->progress()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+  EXPECT_EQ(wizardState->job()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
   EXPECT_TRUE(wizardState->wizardInfo().at("installed").as_bool());
-  EXPECT_EQ(startedPrograms(), (std::vector<Argv>{{"open", "-n", homeCopy}}));
+  EXPECT_EQ(opened(), (std::vector<Argv>{{"open", "-n", homeCopy}}));
   EXPECT_EQ(exits->now(), 1);
 
   // A later launch opens the copy that was installed, not the system folder's.
   wizardState->wizardAct("launch", {});
-  EXPECT_EQ(startedPrograms().back(), (Argv{"open", "-n", homeCopy}));
+  EXPECT_EQ(opened().back(), (Argv{"open", "-n", homeCopy}));
 }
 
 TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {
@@ -119,7 +87,7 @@ TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {
   Prefs saved = loadPrefs(platform.places.dataDir);
   EXPECT_FALSE(saved.games);
   EXPECT_FALSE(saved.autostart);
-  EXPECT_TRUE(startedPrograms().empty());
+  EXPECT_TRUE(opened().empty());
   EXPECT_EQ(exits->now(), 0);
 }
 
@@ -128,7 +96,7 @@ TEST_F(WizardFlow, OpenAndLaunchBeforeAnyInstallUseTheSystemCopy) {
     Wizard wizardState(platform, site);
     wizardState.wizardAct(action, {});
   }
-  EXPECT_EQ(startedPrograms(), (std::vector<Argv>(2, Argv{"open", "-n", apps + "/Mirvane.app"})));
+  EXPECT_EQ(opened(), (std::vector<Argv>(2, Argv{"open", "-n", apps + "/Mirvane.app"})));
   EXPECT_EQ(exits->now(), 2);
 }
 
@@ -158,7 +126,7 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
   first.join();
   second.get();
   EXPECT_EQ(copies, 2);  // the system folder, which refuses, then the home folder
-  EXPECT_EQ(wizardState.progress()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+  EXPECT_EQ(wizardState.job()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
 
   // Once it has finished, the next install runs.
   wizardState.wizardAct("install", {});
@@ -174,7 +142,7 @@ TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
     ManualClock clock(1000);
     NoAppEvents events;
     std::vector<std::int64_t> ends;
-    Platform platform{runner, clock, events, testing::placesIn("/nowhere", ""), Timings{}, 0,
+    Platform platform{runner, clock, events, test::placesIn("/nowhere", ""), Timings{}, 0,
                       [&] { ends.push_back(clock.awakeSeconds()); }};
     Wizard wizardState(platform, "https://example.test");
     clock.onSleep = [&](std::chrono::milliseconds) {

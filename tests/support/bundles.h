@@ -6,8 +6,9 @@
 
 #include "core/files.h"
 #include "core/installed.h"
+#include "core/version.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 inline std::string infoPlist(std::string_view id, std::string_view version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -16,10 +17,10 @@ inline std::string infoPlist(std::string_view id, std::string_view version) {
          "</dict>\n</plist>\n";
 }
 
-inline void layBundle(const std::string& path, std::string_view id = kBundleId, std::string_view version = "7.7.0") {
+inline void layBundle(const std::string& path, std::string_view id = kBundleId, std::string_view version = programVersion) {
   makeDirs(path + "/Contents/MacOS");
   writeFile(path + "/Contents/MacOS/Mirvane", "build");
   writeFile(path + "/Contents/Info.plist", infoPlist(id, version));
 }
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

@@ -9,7 +9,7 @@
 
 #include "core/clock.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 class ManualClock final : public Clock {
  public:
@@ -34,4 +34,4 @@ class ManualClock final : public Clock {
   std::atomic<std::int64_t> wallShift_ = 0;
 };
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

@@ -10,7 +10,7 @@
 
 #include "core/process_runner.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 class RecordingRunner final : public ProcessRunner {
  public:
@@ -75,4 +75,4 @@ class RecordingRunner final : public ProcessRunner {
   std::vector<std::shared_ptr<Process>> started_;
 };
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 class ScopedEnv {
  public:
@@ -28,4 +28,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

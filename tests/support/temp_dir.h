@@ -5,7 +5,7 @@
 
 #include "core/files.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 class TempDir {
  public:
@@ -25,4 +25,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

@@ -9,7 +9,7 @@
 #include "core/places.h"
 #include "core/timings.h"
 
-namespace mirvane::testing {
+namespace mirvane::test {
 
 // The places of a program at executable, re-rooted into root: HOME is root/home,
 // TMPDIR root/tmp, the system's Applications folder root/Applications and the
@@ -58,4 +58,4 @@ class Exits {
   int count_ = 0;
 };
 
-}  // namespace mirvane::testing
+}  // namespace mirvane::test

@@ -14,10 +14,10 @@
 namespace mirvane {
 namespace {
 
-using testing::RecordingRunner;
-using testing::TempDir;
+using test::RecordingRunner;
+using test::TempDir;
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public testing::Test {
  protected:
   void SetUp() override {
     makeDirs(system());
@@ -31,7 +31,7 @@ class BrowserTest : public ::testing::Test {
   RecordingRunner runner;
   SystemClock clock;
   NoAppEvents events;
-  Platform platform{runner, clock, events, testing::placesIn(root.path(), ""), Timings{}, 0, [] {}};
+  Platform platform{runner, clock, events, test::placesIn(root.path(), ""), Timings{}, 0, [] {}};
 };
 
 TEST_F(BrowserTest, PreferenceOrderWinsOverFolderOrder) {

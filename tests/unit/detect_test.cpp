@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using testing::ManualClock;
-using testing::RecordingRunner;
+using test::ManualClock;
+using test::RecordingRunner;
 
 TEST(DetectGame, FirstKnownGameInTheListingWins) {
   struct Case { std::optional<std::string> listing; const char* key; } cases[] = {
@@ -45,7 +45,7 @@ TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
   // The first known game of the whole machine's list wins: one that already runs
   // (the demo's, say) comes before ours and would hide it.
   if (std::string other = detectGame(runner); !other.empty()) GTEST_SKIP() << other << " already runs here";
-  testing::TempDir folder;
+  test::TempDir folder;
   const std::string game = folder / "Stardew Valley";
   std::filesystem::copy_file("/bin/sleep", game);
   auto process = runner.start({game, "30"});

@@ -75,13 +75,13 @@ TEST(JsonWriter, Numbers) {
 // printf and strtod follow the locale's decimal point; the writer's numbers must not,
 // whatever locale a library might set.
 TEST(JsonWriter, NumbersIgnoreADecimalComma) {
-  testing::TempDir dir;
+  test::TempDir dir;
   {
     std::ofstream(dir / "comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\nEND LC_NUMERIC\n";
   }
   // It warns about the categories the source leaves out, and says so in its status.
   PosixRunner().run({"localedef", "-c", "-i", dir / "comma.src", "-f", "ANSI_X3.4-1968", dir / "comma"});
-  testing::ScopedEnv path("LOCPATH", dir.path());
+  test::ScopedEnv path("LOCPATH", dir.path());
   ASSERT_NE(std::setlocale(LC_NUMERIC, "comma"), nullptr);
   char text[16];
   std::snprintf(text, sizeof text, "%g", 62.5);

@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultFile = "{\n  \"games\": true,\n  \"autostart\": false,\n  \"last_check\": 0,\n  \"lang\": \"\"\n}";
 
-class PrefsFile : public ::testing::Test {
+class PrefsFile : public testing::Test {
  protected:
   void put(const std::string& content) {
     std::ofstream(dir_ + "/prefs.json", std::ios::binary | std::ios::trunc) << content;
   }
 
-  testing::TempDir root_;
+  test::TempDir root_;
   const std::string& dir_ = root_.path();
 };
 

@@ -8,8 +8,8 @@
 namespace mirvane {
 namespace {
 
-using testing::RecordingRunner;
-using testing::ScopedEnv;
+using test::RecordingRunner;
+using test::ScopedEnv;
 
 TEST(SysLang, EnvironmentThenLanguageListThenEnglish) {
   using Env = std::optional<std::string>;

@@ -8,7 +8,7 @@
 namespace mirvane {
 namespace {
 
-class Authorized : public ::testing::Test {
+class Authorized : public testing::Test {
  protected:
   bool check(std::string remoteHost, std::string query) {
     http::Request request;
