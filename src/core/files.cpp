@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/paths.h"
+#include "http/unique_fd.h"
 
 namespace mirvane {
 namespace {
@@ -25,11 +26,9 @@ bool writeAll(int fd, std::string_view data) {
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> content = readAll(fd);
-  ::close(fd);
-  return content;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  return readAll(fd.get());
 }
 
 std::optional<std::string> readAll(int fd) {
@@ -54,10 +53,11 @@ bool writeFile(const std::string& path, std::string_view content) {
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   std::string tmp = joinPath({folder, "." + lastElement(path) + ".XXXXXX"});
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  UniqueFd fd(::mkstemp(tmp.data()));
+  if (!fd) return false;
+  bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+  // Closed here rather than by the holder: a failed close may mean lost data.
+  ok = ::close(fd.release()) == 0 && ok;
   if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
   return false;

@@ -195,8 +195,9 @@ std::optional<std::string> PosixRunner::capture(const Argv& argv) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   UniqueFd reading(fds[0]);
-  const pid_t pid = spawn(argv, fds[1]);
-  close(fds[1]);  // the child's copy is the only writer left, so reading ends with it
+  UniqueFd writing(fds[1]);
+  const pid_t pid = spawn(argv, writing.get());
+  writing.reset();  // the child's copy is the only writer left, so reading ends with it
   if (pid < 0) return std::nullopt;
   std::optional<std::string> out = readAll(reading.get());
   reading.reset();

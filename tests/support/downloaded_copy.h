@@ -31,9 +31,10 @@ struct WizardPage {
   std::string mode;  // "install" or "uninstall"
 };
 
-// The wizard page of an `open` that starts an app window on one; none for any other.
+// The wizard page that an `open` shows, in an app window or, without a browser of its
+// own, in the default one; none for any other call.
 inline std::optional<WizardPage> wizardPageOf(const Argv& call) {
-  static const std::regex kPage(R"(--app=http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})&mode=(install|uninstall))");
+  static const std::regex kPage(R"((?:--app=)?http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})&mode=(install|uninstall))");
   std::smatch page;
   for (const std::string& arg : call)
     if (std::regex_match(arg, page, kPage))
