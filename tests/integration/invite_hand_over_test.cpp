@@ -18,7 +18,6 @@
 namespace mirvane {
 namespace {
 
-
 const AppEvent kInvite{AppEvent::Kind::getURL, "mirvane://invite/abc"};
 
 // A downloaded copy with the site address in its data directory.
