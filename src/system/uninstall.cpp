@@ -105,21 +105,30 @@ bool mirvanesRemains(const std::string& path) {
   return entry == Entry::mirvane || (entry == Entry::other && isDir(path) && onlyFolders(path));
 }
 
+// Removes everything in the folder but the entry kept.
+Failure removeAllBut(const std::string& folder, const std::string& kept) {
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path().string());
+  for (const std::string& entry : entries)
+    if (entry != kept)
+      if (Failure failed = removeTreeAt(entry)) return failed;
+  return std::nullopt;
+}
+
 // Removes a renamed copy with its Info.plist last, so that remains cut short still
-// show whose they are.
+// show whose they are. A Contents that is a link goes as a link, with nothing
+// removed through it.
 Failure removeBundle(const std::string& bundle) {
   const std::string contents = joinPath({bundle, "Contents"});
   const std::string plist = joinPath({contents, "Info.plist"});
-  for (const std::string& folder : {contents, bundle}) {
-    std::vector<std::string> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-      entries.push_back(it->path().string());
-    for (const std::string& entry : entries)
-      if (entry != plist && entry != contents)
-        if (Failure failed = removeTreeAt(entry)) return failed;
+  std::error_code error;
+  if (std::filesystem::symlink_status(contents, error).type() == std::filesystem::file_type::directory) {
+    if (Failure failed = removeAllBut(contents, plist)) return failed;
+    if (Failure failed = removeAllBut(bundle, contents)) return failed;
+    if (Failure failed = removeEntry(plist)) return failed;
   }
-  if (Failure failed = removeEntry(plist)) return failed;
   return removeTreeAt(bundle);
 }
 

@@ -202,6 +202,20 @@ TEST_F(UninstallTest, NeverFollowsALinkOutOfWhatItRemoves) {
   EXPECT_EQ(registrations(), (std::vector<Argv>{{places().lsregister, "-u", homeCopy}}));
 }
 
+// A copy whose Contents folder is a link to another bundle's: the link goes, and
+// nothing behind it, the other bundle's Info.plist included.
+TEST_F(UninstallTest, NeverRemovesThroughALinkedContentsFolder) {
+  const std::string elsewhere = root / "elsewhere/Mirvane.app";
+  layBundle(elsewhere);
+  removeTree(systemCopy);
+  makeDirs(systemCopy);
+  ASSERT_EQ(symlink((elsewhere + "/Contents").c_str(), (systemCopy + "/Contents").c_str()), 0);
+  ASSERT_TRUE(uninstall({}));
+  EXPECT_FALSE(exists(systemCopy));
+  EXPECT_TRUE(isMirvaneBundle(elsewhere));
+  EXPECT_EQ(readFile(elsewhere + "/Contents/MacOS/Mirvane"), "build");
+}
+
 TEST_F(UninstallTest, WithoutAHomeTouchesNothing) {
   platform.places = systemPlaces(platform.places.executable, "", root / "tmp");
   platform.places.applications = root / "Applications";
