@@ -124,6 +124,8 @@ void Wizard::takeEvent(const AppEvent& event) {
   // Taken as an installation takes it: one that runs is not cut short, and none starts
   // once the link has gone on.
   if (!command || busy_.exchange(true)) return;
+  // The delivering thread waits here, for once: the process ends right after, and
+  // nothing it could deliver meanwhile matters any more.
   handOver(platform_, *command);
   closeNow();
 }
