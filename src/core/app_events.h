@@ -1,6 +1,7 @@
 #pragma once
-// The events a Mac sends an application where other systems pass arguments: why it
-// was started, and later requests to reopen it or to open a link of its scheme.
+// The events a Mac sends an application where other systems pass arguments: the link
+// that started it, and later requests to reopen it or to open a link of its scheme.
+// A plain launch brings none: the system's own handling completes it.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -9,7 +10,7 @@
 namespace mirvane {
 
 struct AppEvent {
-  enum class Kind { openApplication, reopenApplication, getURL };
+  enum class Kind { reopenApplication, getURL };
   Kind kind;
   std::string url;  // the link of a get-URL event
 };

@@ -45,6 +45,10 @@ Entry entryAt(const std::string& path) {
 
 bool isMirvaneBundle(const std::string& bundle) { return infoPlistString(bundle, "CFBundleIdentifier") == kBundleId; }
 
+bool isOtherBundle(const std::string& path) {
+  return entryAt(path) == Entry::other && readFile(joinPath({path, "Contents", "Info.plist"})).has_value();
+}
+
 std::string bundleVersion(const std::string& bundle) { return infoPlistString(bundle, "CFBundleShortVersionString"); }
 
 std::string foundCopy(const Places& places) {

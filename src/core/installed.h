@@ -29,6 +29,9 @@ Entry entryAt(const std::string& path);
 
 // Whether the bundle at path (links followed) names itself Mirvane in its Info.plist.
 bool isMirvaneBundle(const std::string& bundle);
+// Whether path (not a link) holds a bundle with an Info.plist that can be read and
+// does not name Mirvane: another program's.
+bool isOtherBundle(const std::string& path);
 // The version in the bundle's Info.plist (links followed); "" when none is given.
 std::string bundleVersion(const std::string& bundle);
 

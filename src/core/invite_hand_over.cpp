@@ -15,4 +15,8 @@ std::optional<Argv> inviteHandOver(const Places& places, const AppEvent& event) 
   return Argv{"open", "-n", copy, "--args", *link};
 }
 
+void handOver(const Platform& platform, const Argv& command) {
+  if (auto started = platform.runner.start(command)) started->waitEnded(platform.timings.handOverWait);
+}
+
 }  // namespace mirvane

@@ -7,6 +7,7 @@
 
 #include "core/app_events.h"
 #include "core/places.h"
+#include "core/platform.h"
 #include "core/process_runner.h"
 
 namespace mirvane {
@@ -15,5 +16,11 @@ namespace mirvane {
 // Mirvane bundle in the Applications folders); none when event brings no invite link
 // or no copy is installed.
 std::optional<Argv> inviteHandOver(const Places& places, const AppEvent& event);
+
+// Runs command, an `open` that asks the system to start the installed copy, and waits
+// for it to end, for at most timings.handOverWait, so that the caller may end next:
+// `open` runs in the caller's process group, which the system may clean up once the
+// caller has ended, before `open` has asked for the launch.
+void handOver(const Platform& platform, const Argv& command);
 
 }  // namespace mirvane

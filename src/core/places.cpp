@@ -5,6 +5,10 @@
 namespace mirvane {
 
 Places systemPlaces(std::string_view executable, std::string_view home, std::string_view tmpdir) {
+  // A relative HOME would put every folder inside it wherever the program happened to
+  // be started, and hand other programs paths that may read as options ("-x/..."):
+  // it counts as none.
+  if (!home.starts_with('/')) home = {};
   Places places;
   places.executable = executable;
   places.home = home;

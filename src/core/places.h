@@ -8,7 +8,7 @@ namespace mirvane {
 
 struct Places {
   std::string executable;        // the running executable's resolved path; "" when unknown
-  std::string home;              // HOME; "" when unset, and then no folder inside it is used
+  std::string home;              // HOME; "" when unset or not absolute, and then no folder inside it is used
   std::string dataDir;           // home joined with Library/Application Support/Mirvane
   std::string profileDir;        // dataDir/Profile: the browser profile of the app windows
   std::string wizardProfileDir;  // TMPDIR (or /tmp) joined with mirvane-setup-ui
@@ -19,7 +19,8 @@ struct Places {
 };
 
 // The places of the program at executable for the given values of HOME and TMPDIR
-// (either may be empty), with the fixed folders of macOS.
+// (either may be empty; a HOME that is no absolute path counts as empty), with the
+// fixed folders of macOS.
 Places systemPlaces(std::string_view executable, std::string_view home, std::string_view tmpdir);
 
 }  // namespace mirvane

@@ -3,6 +3,7 @@
 // a shell; the program is looked up on the search path unless given by full path; the
 // environment and working directory are inherited; standard input and every output
 // that is not captured are tied to the null device.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +12,15 @@
 
 namespace mirvane {
 
-// A started process that can be sent the kill signal. The runner reaps it once it has
-// ended; a kill after it was reaped does nothing, so it never hits a reused id.
+// A started process that can be sent the kill signal or waited for. The runner reaps
+// it once it has ended; a kill after it was reaped does nothing, so it never hits a
+// reused id.
 class StartedProcess {
  public:
   virtual ~StartedProcess() = default;
   virtual void kill() = 0;
+  // Waits for the process to end, for at most bound: whether it has ended.
+  virtual bool waitEnded(std::chrono::milliseconds bound) = 0;
 };
 
 class ProcessRunner {

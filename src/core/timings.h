@@ -29,6 +29,9 @@ struct Timings {
   // The longest wait for the launch's own event. The system marks the end of the
   // launch's events, and that mark ends the wait: the cap serves a start without it.
   milliseconds launchEventWait{3000};
+  // The longest wait for `open` to hand an invite link or a launch to the installed
+  // copy before the process that asked ends.
+  milliseconds handOverWait{5000};
 };
 
 }  // namespace mirvane

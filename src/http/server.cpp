@@ -214,8 +214,7 @@ unsigned refusalStatus(const error_code& error) {
   return 400;
 }
 
-Task<void> refuse(Connection& connection, const error_code& error, const ServerOptions& options) {
-  unsigned status = refusalStatus(error);
+Task<void> refuse(Connection& connection, unsigned status, const ServerOptions& options) {
   if (status == 0) co_return;
   Response response;
   response.status = status;
@@ -276,15 +275,22 @@ Task<void> session(Server& server, Socket socket) {
     parser.header_limit(kHeaderLimit);
     parser.body_limit(boost::none);  // the body rule and the read time-out bound it
     if (auto [error, read] = co_await bhttp::async_read_header(connection->socket, buffer, parser, tuple); error) {
-      co_await refuse(*connection, error, server.options);
+      co_await refuse(*connection, refusalStatus(error), server.options);
       break;
     }
     auto& message = parser.get();
+    // Which of two Host headers names the server is anyone's guess, and a check that
+    // reads the first could be passed by a request that another reader takes for the
+    // second: such a request is no valid one (RFC 9112, section 3.2).
+    if (message.count(bhttp::field::host) > 1) {
+      co_await refuse(*connection, 400, server.options);
+      break;
+    }
     const Route* route = server.router.find(pathOf(message.target()));
     message.body().keep = route ? route->bodyLimit : 0;
     if (!parser.is_done()) {
       if (auto [error, read] = co_await bhttp::async_read(connection->socket, buffer, parser, tuple); error) {
-        co_await refuse(*connection, error, server.options);
+        co_await refuse(*connection, refusalStatus(error), server.options);
         break;
       }
     }

@@ -34,7 +34,6 @@ constexpr FourCharCode fourChars(const char (&text)[5]) {
 }
 
 constexpr FourCharCode kCoreEventClass = fourChars("aevt");
-constexpr FourCharCode kOpenApplication = fourChars("oapp");
 constexpr FourCharCode kReopenApplication = fourChars("rapp");
 constexpr FourCharCode kQuitApplication = fourChars("quit");
 constexpr FourCharCode kInternetEventClass = fourChars("GURL");
@@ -96,7 +95,6 @@ void handleEvent(Id, Sel, Id event, Id /*reply*/) {
   if (eventClass == kInternetEventClass && eventID == kGetURL)
     return mailbox->post({AppEvent::Kind::getURL, getURLText(event)});
   if (eventClass != kCoreEventClass) return;
-  if (eventID == kOpenApplication) return mailbox->post({AppEvent::Kind::openApplication, ""});
   if (eventID == kReopenApplication) return mailbox->post({AppEvent::Kind::reopenApplication, ""});
   // Logout, restart and Activity Monitor's Quit. AppKit's own handler would end in
   // exit(), running static destructors under the threads that still use them; this
@@ -106,11 +104,13 @@ void handleEvent(Id, Sel, Id event, Id /*reply*/) {
 
 // AppKit installs its own handlers for the core events while it launches; ours
 // replace them here, after that and before the launch's own event is dispatched.
+// Open-application stays AppKit's: its handler is what completes a plain launch and
+// sends applicationDidFinishLaunching:, the end-of-launch mark. A plain launch is
+// thus the mark with no event before it.
 void willFinishLaunching(Id self, Sel, Id /*notification*/) {
   Id manager = runtime.sendToClass("NSAppleEventManager", "sharedAppleEventManager");
   const Sel handler = runtime.selector("handleEvent:withReply:");
-  for (auto [eventClass, eventID] : {std::pair{kCoreEventClass, kOpenApplication},
-                                     std::pair{kCoreEventClass, kReopenApplication},
+  for (auto [eventClass, eventID] : {std::pair{kCoreEventClass, kReopenApplication},
                                      std::pair{kCoreEventClass, kQuitApplication},
                                      std::pair{kInternetEventClass, kGetURL}})
     runtime.send<void>(manager, "setEventHandler:andSelector:forEventClass:andEventID:", self, handler, eventClass,

@@ -49,24 +49,31 @@ bool sameFile(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-enum class Copy { done, failed, ontoItself };
+enum class Copy { done, failed, ontoItself, othersBundle };
 
 Copy copyBundle(const Platform& platform, const std::string& source, const std::string& destination) {
   // Removing the destination first would delete the running bundle itself when the
   // two are one (a link, or a name that differs only in letter case).
   if (sameFile(source, destination)) return Copy::ontoItself;
+  // Another program's bundle under Mirvane's name is the user's, never Mirvane's to
+  // replace. A copy of Mirvane, or one too broken to say whose it is, is replaced.
+  if (isOtherBundle(destination)) return Copy::othersBundle;
   removeTree(destination);
   return platform.runner.run({"ditto", source, destination}) == 0 ? Copy::done : Copy::failed;
 }
 
-// Copies the bundle into the first folder that takes it; none when none does.
-std::optional<std::string> placeBundle(const Platform& platform, const std::string& source) {
+// Copies the bundle into the first folder that takes it; none when none does, with
+// the reason in why when there is one to tell.
+std::optional<std::string> placeBundle(const Platform& platform, const std::string& source, std::string& why) {
   for (const std::string& folder : installFolders(platform.places)) {
     makeDirs(folder);
     std::string destination = joinPath({folder, platform.places.bundleName});
     switch (copyBundle(platform, source, destination)) {
       case Copy::done: return destination;
       case Copy::ontoItself: return std::nullopt;
+      case Copy::othersBundle:
+        why = destination + ": not a Mirvane bundle, left in place";
+        return std::nullopt;
       case Copy::failed: continue;
     }
   }
@@ -109,9 +116,10 @@ std::optional<std::string> macInstall(const Platform& platform, const std::strin
   platform.clock.sleep(platform.timings.quitWait);
 
   progress.set("s_copy", 20);
-  auto destination = placeBundle(platform, source);
+  std::string why;
+  auto destination = placeBundle(platform, source, why);
   if (!destination) {
-    progress.fail("e_copy|");
+    progress.fail("e_copy|" + why);
     return std::nullopt;
   }
 

@@ -28,9 +28,9 @@ std::optional<Site> findSite(const Places& places) {
 // copy, and that copy has it now.
 bool passedLaunchInvite(const Platform& platform) {
   const std::optional<AppEvent> event = platform.events.launchEvent(platform.timings.launchEventWait);
-  const std::optional<Argv> handOver = event ? inviteHandOver(platform.places, *event) : std::nullopt;
-  if (handOver) platform.runner.start(*handOver);
-  return handOver.has_value();
+  const std::optional<Argv> command = event ? inviteHandOver(platform.places, *event) : std::nullopt;
+  if (command) handOver(platform, *command);
+  return command.has_value();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,17 @@ class PosixRunner::Unreaped {
     std::erase_if(children_, [](const auto& child) { return reapIfEnded(child->pid); });
   }
 
+  // Waits for the child to end, looking every few milliseconds, for at most bound; an
+  // ended child is reaped. Whether it has ended.
+  bool waitEnded(const std::shared_ptr<const Tracked>& child, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      if (reapNow(child)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // Kills the child unless it was reaped already, and reaps it.
   void kill(const std::shared_ptr<const Tracked>& child) {
     std::lock_guard lock(mu_);
@@ -149,6 +161,16 @@ class PosixRunner::Unreaped {
   }
 
  private:
+  // Reaps the child if it has ended: true once it is gone.
+  bool reapNow(const std::shared_ptr<const Tracked>& child) {
+    std::lock_guard lock(mu_);
+    auto found = std::find(children_.begin(), children_.end(), child);
+    if (found == children_.end()) return true;
+    if (!reapIfEnded(child->pid)) return false;
+    children_.erase(found);
+    return true;
+  }
+
   // True once the child is gone: reaped now, or no child of this process any more.
   static bool reapIfEnded(pid_t pid) {
     pid_t got;
@@ -166,6 +188,7 @@ class PosixRunner::Child final : public StartedProcess {
   Child(std::shared_ptr<Unreaped> unreaped, std::shared_ptr<const Tracked> tracked)
       : unreaped_(std::move(unreaped)), tracked_(std::move(tracked)) {}
   void kill() override { unreaped_->kill(tracked_); }
+  bool waitEnded(std::chrono::milliseconds bound) override { return unreaped_->waitEnded(tracked_, bound); }
 
  private:
   const std::shared_ptr<Unreaped> unreaped_;

@@ -111,7 +111,7 @@ void Wizard::launchInstalled() {
     if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
     path = installedPath_;
   }
-  platform_.runner.start({"open", "-n", path});
+  handOver(platform_, {"open", "-n", path});
 }
 
 void Wizard::closeWizard() {
@@ -120,11 +120,13 @@ void Wizard::closeWizard() {
 }
 
 void Wizard::takeEvent(const AppEvent& event) {
-  const std::optional<Argv> handOver = inviteHandOver(platform_.places, event);
+  const std::optional<Argv> command = inviteHandOver(platform_.places, event);
   // Taken as an installation takes it: one that runs is not cut short, and none starts
   // once the link has gone on.
-  if (!handOver || busy_.exchange(true)) return;
-  platform_.runner.start(*handOver);
+  if (!command || busy_.exchange(true)) return;
+  // The delivering thread waits here, for once: the process ends right after, and
+  // nothing it could deliver meanwhile matters any more.
+  handOver(platform_, *command);
   closeNow();
 }
 

@@ -119,6 +119,26 @@ test('malformed, oversized, pipelined and half-closed requests are answered or d
     assert.equal(box.windowCalls().length, 1, 'no request opened a window');
   });
 
+// Which of two Host headers names the agent is anyone's guess: such a request is no
+// valid one, whatever route it asks for and however well it is made otherwise.
+test('a request with two Host headers gets 400 on every route, even when the first names the agent',
+  { timeout: 60_000 }, async (t) => {
+    const { box, agent } = await startAgent(t);
+    const own = `X-Mirvane: 1\r\nOrigin: ${SITE}\r\n`;
+    for (const route of ['/game', '/open', '/quit', '/nowhere']) {
+      for (const hosts of [['127.0.0.1:47219', 'evil.example'], ['127.0.0.1:47219', '127.0.0.1:47219'],
+        ['evil.example', 'localhost:47219']]) {
+        const answer = await exchange(AGENT_PORT,
+          `GET ${route} HTTP/1.1\r\n${hosts.map((host) => `Host: ${host}\r\n`).join('')}${own}\r\n`);
+        assert.deepEqual(statuses(answer), [400], `${route} with Host ${hosts.join(' and ')}`);
+      }
+    }
+    await sleep(1_000);
+    assert.ok(agent.running, 'no such request ended the agent');
+    assert.equal(box.windowCalls().length, 1, 'no such request opened a window');
+    assert.ok(await agentAnswers());
+  });
+
 test('clients that vanish mid-response cost nothing', { timeout: 60_000 }, async (t) => {
   const { agent } = await startAgent(t);
   const before = await residentKiB(agent.pid);

@@ -57,6 +57,25 @@ test('API calls with a wrong, partial, upper-case or misplaced token change noth
   await assertUntouched(box, wizard, port, token);
 });
 
+test('a request with two Host headers gets 400 on every route, with the right token too', { timeout: 60_000 },
+  async (t) => {
+    const { box, wizard, port, token } = await startWizard(t);
+    const requests = [
+      ['POST', `/api/do?t=${token}`, INSTALL],
+      ['GET', `/api/info?t=${token}`, ''],
+      ['GET', `/api/status?t=${token}`, ''],
+      ['GET', `/?t=${token}`, ''],
+      ['GET', '/app.js', ''],
+      ['GET', '/nowhere', ''],
+    ];
+    for (const [method, target, body] of requests) {
+      const answer = await exchange(port, `${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`
+        + `Host: evil.example\r\nContent-Length: ${body.length}\r\n\r\n${body}`);
+      assert.deepEqual(statuses(answer), [400], `${method} ${target}`);
+    }
+    await assertUntouched(box, wizard, port, token);
+  });
+
 test('bodies far over 4096 bytes to /api/do are read through and start nothing', { timeout: 60_000 }, async (t) => {
   const { box, wizard, port, token } = await startWizard(t);
   const mib = 1 << 20;

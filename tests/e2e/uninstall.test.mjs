@@ -2,7 +2,9 @@
 // wizard what is installed and what the user chose, an update keeps those choices,
 // and the removal takes the installation away (with or without the data folder),
 // leaves a bundle of another maker alone, stops at a folder it may not change and
-// finishes on a second try, and runs from the installed copy with --uninstall.
+// finishes on a second try, and runs from the installed copy with --uninstall. Neither
+// an installation nor a removal takes what is not Mirvane's, and a HOME that is no
+// absolute path counts as none.
 // The registration tool sits at its full macOS path, which does not exist here: its
 // calls are tested in process (tests/integration/uninstall_test.cpp).
 import assert from 'node:assert/strict';
@@ -11,12 +13,14 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  SITE, Sandbox, agentAnswers, request, waitFor, windowAddress,
+  NOBODY, SITE, Sandbox, agentAnswers, chownTree, dropsPrivileges, request, waitFor, windowAddress,
 } from '../support/harness.mjs';
 import { OLDER_VERSION, VERSION } from '../support/version.mjs';
 
 const WIZARD_ADDRESS = /^http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
 const STORED_DEFAULTS = { autostart: false, desktop: false, games: true, launch: true, startmenu: false };
+const OTHERS_PLIST = '<plist version="1.0"><dict><key>CFBundleIdentifier</key>'
+  + '<string>com.example.other</string></dict></plist>\n';
 
 class Wizard {
   constructor(run, address) {
@@ -161,8 +165,7 @@ test('removal takes the running agent, the LaunchAgent, the copy and the data fo
 test('a bundle of another maker at the install path is left whole and named', { timeout: 60_000 }, async (t) => {
   const { box, download } = await downloadBox(t);
   const { copy, plist } = paths(box);
-  await box.writeFile(plist, '<plist version="1.0"><dict><key>CFBundleIdentifier</key>'
-    + '<string>com.example.other</string></dict></plist>\n');
+  await box.writeFile(plist, OTHERS_PLIST);
   await box.writeFile(path.join(copy, 'Contents', 'MacOS', 'Mirvane'), 'theirs');
 
   const wizard = await startWizard(box, download.exe, 1);
@@ -217,4 +220,113 @@ test('--uninstall starts the installed copy in the removal, which removes that c
     assert.equal(await present(launchAgent), false);
     assert.equal(await present(path.join(box.dataDir, 'site.url')), true);
     assert.ok(wizard.run.running);
+  });
+
+test('an installation replaces a broken copy but never another program\'s bundle', { timeout: 90_000 }, async (t) => {
+  const cases = [
+    { name: 'another program\'s bundle', plist: OTHERS_PLIST, replaced: false },
+    { name: 'a copy with no Info.plist', plist: undefined, replaced: true },
+  ];
+  for (const { name, plist, replaced } of cases) {
+    await t.test(name, async (t) => {
+      const { box, download } = await downloadBox(t);
+      const { copy, copyExe } = paths(box);
+      await box.writeFile(copyExe, 'theirs');
+      if (plist) await box.writeFile(paths(box).plist, plist);
+
+      const wizard = await startWizard(box, download.exe, 1);
+      await wizard.act('install', { launch: false });
+      const end = await wizard.outcome();
+      if (replaced) {
+        assert.equal(end.done, true);
+        assert.notEqual(await box.readFile(copyExe), 'theirs');
+        return;
+      }
+      assert.deepEqual(end, {
+        step: 's_copy', pct: 20, done: false, error: `e_copy|${copy}: not a Mirvane bundle, left in place`,
+      });
+      assert.equal(await box.readFile(copyExe), 'theirs');
+      assert.equal(await box.readFile(paths(box).plist), plist);
+    });
+  }
+});
+
+test('remains under the removal\'s name are cleared only when they are Mirvane\'s', { timeout: 90_000 },
+  async (t) => {
+    const { box, download } = await downloadBox(t);
+    const { copy } = paths(box);
+    const remains = path.join(box.applications, '.Mirvane.app.removing');
+    const wizard = await install(box, download, { launch: false });
+
+    // Another program's bundle by that name stays, and so does the copy that would
+    // have to take the name.
+    await box.writeFile(path.join(remains, 'Contents', 'Info.plist'), OTHERS_PLIST);
+    await wizard.act('uninstall', { keep: true });
+    assert.deepEqual(await wizard.outcome(), {
+      step: 'u_files', pct: 70, done: false,
+      error: `u_files|${remains}: not a Mirvane bundle, left in place\n`
+        + `${copy}: left in place, as ${remains} is not Mirvane's`,
+    });
+    assert.equal(await box.readFile(path.join(remains, 'Contents', 'Info.plist')), OTHERS_PLIST);
+    assert.equal((await wizard.info()).installed, true);
+
+    // A removal cut short once its Info.plist, which goes last, was gone leaves folders
+    // only: Mirvane's, and cleared.
+    await fsp.rm(remains, { recursive: true });
+    await fsp.mkdir(path.join(remains, 'Contents', 'MacOS'), { recursive: true });
+    if (dropsPrivileges) await chownTree(box.applications, NOBODY);
+    await wizard.act('uninstall', { keep: true });
+    assert.deepEqual(await wizard.outcome(), { step: 'u_done', pct: 100, done: true, error: '' });
+    assert.equal(await present(remains), false);
+    assert.equal(await present(copy), false);
+  });
+
+test('--uninstall from a copy installed through a linked Applications folder removes that copy',
+  { timeout: 90_000 }, async (t) => {
+    const box = await Sandbox.forTest(t);
+    const apps = path.join(box.root, 'Apps');
+    await fsp.mkdir(apps);
+    await fsp.symlink(apps, box.applications);
+    await box.installBrowser();
+    const download = await box.layBundle({ site: `${SITE}\n` });
+    const { copyExe } = paths(box);
+    const first = await install(box, download, { launch: false });
+    await first.act('close');
+    await first.run.exit(10_000);
+
+    const wizard = await startWizard(box, copyExe, 2, ['--uninstall']);
+    await wizard.act('uninstall', { keep: true });
+    assert.deepEqual(await wizard.outcome(), { step: 'u_done', pct: 100, done: true, error: '' });
+    assert.deepEqual(await fsp.readdir(apps), ['Google Chrome.app']);
+  });
+
+test('a HOME that is no absolute path counts as none: nothing is installed or removed against the working folder',
+  { timeout: 90_000 }, async (t) => {
+    const { box, download } = await downloadBox(t);
+    const { copy, copyExe } = paths(box);
+    // Taken against the working folder, the sandbox's root, this would name the
+    // sandbox's home. Without a home no browser is found: each wizard's page goes to
+    // the default handler.
+    const startHomeless = async (exe, args, nth) => {
+      const run = await box.start(exe, args, { env: { HOME: path.basename(box.home) } });
+      const pages = await waitFor(() => {
+        const calls = box.calls('open').filter((call) => call.length === 2 && WIZARD_ADDRESS.test(call[1]));
+        return calls.length >= nth && calls;
+      }, { what: `wizard page ${nth} at the default handler` });
+      return new Wizard(run, pages[nth - 1][1]);
+    };
+
+    const setup = await startHomeless(download.exe, [], 1);
+    await setup.act('install', { launch: false });
+    assert.deepEqual(await setup.outcome(), { step: 's_copy', pct: 20, done: false, error: 'e_copy|' });
+    assert.equal(await present(copy), false);
+
+    await install(box, download, { launch: false });
+    const removal = await startHomeless(copyExe, ['--uninstall'], 2);
+    await removal.act('uninstall', { keep: false });
+    assert.deepEqual(await removal.outcome(), {
+      step: 'u_close', pct: 10, done: false, error: 'u_close|HOME is not set to an absolute path: nothing was removed',
+    });
+    assert.equal(await present(copy), true);
+    assert.equal(await present(path.join(box.dataDir, 'prefs.json')), true);
   });

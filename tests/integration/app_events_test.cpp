@@ -81,7 +81,6 @@ TEST(LaunchEvents, TheLaunchsOwnEventChoosesItsWindow) {
       {AppEvent{AppEvent::Kind::getURL, "mirvane://invite/new"}, {"mirvane://invite/old"}, invite("new")},
       {AppEvent{AppEvent::Kind::getURL, "mirvane://friend/abc"}, {"mirvane://invite/old"}, invite("old")},
       {AppEvent{AppEvent::Kind::getURL, "https://elsewhere.test/i/abc"}, {}, kStandard},
-      {AppEvent{AppEvent::Kind::openApplication, ""}, {}, kStandard},
       {std::nullopt, {}, kStandard},  // started from a shell: no event within the wait
       {std::nullopt, {"mirvane://invite/arg"}, invite("arg")},
   };
@@ -93,13 +92,26 @@ TEST(LaunchEvents, TheLaunchsOwnEventChoosesItsWindow) {
   }
 }
 
+// A plain launch from Finder, the Dock or Spotlight brings no event: the system's
+// end-of-launch mark comes with none before it. The mark ends the wait at once,
+// however long the cap; the standard window opens.
+TEST(LaunchEvents, APlainLaunchIsTheMarkWithNoEvent) {
+  Installed program;
+  program.platform.timings.launchEventWait = 1h;
+  program.events.endLaunch();
+  std::thread launching([&] { program.launch({}); });
+  EXPECT_EQ(program.windows(1), std::vector{kStandard});
+  // Had the mark not ended the wait, this event would, so that the test ends.
+  program.events.post({AppEvent::Kind::getURL, "mirvane://friend/abc"});
+  launching.join();
+}
+
 TEST(LaunchEvents, TheRunningAgentOpensWhatLaterEventsAskFor) {
   Installed program;
   program.launch({});
   AppEventMailbox& events = program.events;
   // Nothing for these: the window of the reopen that follows shows that they were
   // all handled, in order.
-  events.post({AppEvent::Kind::openApplication, ""});
   events.post({AppEvent::Kind::getURL, "mirvane://friend/abc"});
   events.post({AppEvent::Kind::getURL, "https://elsewhere.test/i/abc"});
   events.post({AppEvent::Kind::getURL, "MIRVANE://invite/abc"});

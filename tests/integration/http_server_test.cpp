@@ -171,6 +171,10 @@ TEST_F(HttpServer, UnreadableRequestsGetAnErrorAndTheConnectionCloses) {
       {"G(T /text HTTP/1.1\r\n\r\n", 400},
       {"GET /text HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400},
       {get("GET", "/text", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"), 431},
+      // Two Host headers, on a route and off it, the same or not, in any letter case.
+      {get("GET", "/text", "Host: y\r\n"), 400},
+      {get("GET", "/nowhere", "host: x\r\n"), 400},
+      {get("POST", "/echo", "Content-Length: 2\r\nHOST: x\r\n") + "ab", 400},
   };
   for (const auto& c : cases) {
     RawConnection connection(server.port());

@@ -67,8 +67,7 @@ TEST(InviteHandOver, TheLinkThatStartsASetupRunGoesToTheInstalledCopy) {
       {"invite, nothing installed", kInvite, none, false},
       {"invite, another program's bundle at the install path", kInvite, foreign, false},
       {"another kind of link", AppEvent{AppEvent::Kind::getURL, "mirvane://friend/abc"}, system, false},
-      {"a plain open", AppEvent{AppEvent::Kind::openApplication, ""}, system, false},
-      {"no event before the end of the launch", std::nullopt, system, false},
+      {"a plain launch: no event before the end of the launch", std::nullopt, system, false},
   };
   for (const Case& c : cases) {
     test::ManualClock clock(1000);
@@ -85,6 +84,9 @@ TEST(InviteHandOver, TheLinkThatStartsASetupRunGoesToTheInstalledCopy) {
       const std::string copy = c.copies == home ? run.homeCopy : run.systemCopy;
       // Nothing else: no wizard window flashes up before the copy takes over.
       EXPECT_EQ(run.runner.calls(), std::vector<Argv>{handOver(copy, "mirvane://invite/abc")}) << c.name;
+      // The run ends only once `open` has, or after the bound.
+      ASSERT_EQ(run.runner.started().size(), 1u) << c.name;
+      EXPECT_EQ(run.runner.started().front()->waitedFor, run.platform.timings.handOverWait) << c.name;
     } else {
       EXPECT_EQ(run.handOvers(), std::vector<Argv>{}) << c.name;
       EXPECT_TRUE(run.openedWizard()) << c.name;
@@ -100,11 +102,15 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   makeDirs(run.root / "Applications/Google Chrome.app");
   run.install(run.homeCopy);
   run.events.endLaunch();
+  // `open` is still at work when the run has handed the link over: the run waits.
+  run.runner.waitResult = [&](std::chrono::milliseconds) {
+    EXPECT_EQ(run.exits->now(), 0);
+    return true;
+  };
   std::thread wizardRun([&] { launch(run.platform, {}); });
   EXPECT_TRUE(test::eventually([&] { return run.openedWizard(); }));
 
   run.events.post({AppEvent::Kind::reopenApplication, ""});
-  run.events.post({AppEvent::Kind::openApplication, ""});
   run.events.post({AppEvent::Kind::getURL, "https://elsewhere.test/i/abc"});
   run.events.post({AppEvent::Kind::getURL, "mirvane://friend/abc"});
   run.events.post({AppEvent::Kind::getURL, "mirvane://invite/xyz"});
@@ -114,8 +120,9 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   wizardRun.join();  // the watchdog sees the end at its next look
   EXPECT_EQ(run.handOvers(), std::vector<Argv>{handOver(run.homeCopy, "mirvane://invite/xyz")});
   EXPECT_EQ(run.exits->now(), 1);
-  ASSERT_FALSE(run.runner.started().empty());
+  ASSERT_EQ(run.runner.started().size(), 2u);
   EXPECT_TRUE(run.runner.started().front()->killed);  // the wizard's window
+  EXPECT_EQ(run.runner.started().back()->waitedFor, run.platform.timings.handOverWait);
 }
 
 // An installation in progress is not cut short by a link, though a copy is installed

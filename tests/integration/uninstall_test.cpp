@@ -203,12 +203,27 @@ TEST_F(UninstallTest, NeverFollowsALinkOutOfWhatItRemoves) {
   EXPECT_EQ(registrations(), (std::vector<Argv>{{places().lsregister, "-u", homeCopy}}));
 }
 
+// A copy whose Contents folder is a link to another bundle's: the link goes, and
+// nothing behind it, the other bundle's Info.plist included.
+TEST_F(UninstallTest, NeverRemovesThroughALinkedContentsFolder) {
+  const std::string elsewhere = root / "elsewhere/Mirvane.app";
+  layBundle(elsewhere);
+  removeTree(systemCopy);
+  makeDirs(systemCopy);
+  ASSERT_EQ(symlink((elsewhere + "/Contents").c_str(), (systemCopy + "/Contents").c_str()), 0);
+  ASSERT_TRUE(uninstall({}));
+  EXPECT_FALSE(exists(systemCopy));
+  EXPECT_TRUE(isMirvaneBundle(elsewhere));
+  EXPECT_EQ(readFile(elsewhere + "/Contents/MacOS/Mirvane"), "build");
+}
+
 TEST_F(UninstallTest, WithoutAHomeTouchesNothing) {
   platform.places = systemPlaces(platform.places.executable, "", root / "tmp");
   platform.places.applications = root / "Applications";
   EXPECT_FALSE(uninstall({}));
   EXPECT_EQ(progress.status(),
-            R"({"step":"u_close","pct":10,"done":false,"error":"u_close|HOME is not set: nothing was removed"})");
+            R"({"step":"u_close","pct":10,"done":false,)"
+            R"("error":"u_close|HOME is not set to an absolute path: nothing was removed"})");
   EXPECT_EQ(agent.quits, 0);
   EXPECT_TRUE(registrations().empty());
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
@@ -237,17 +252,106 @@ TEST_F(UninstallTest, RemovesTheCopyItRunsFromWhenThatIsInstalled) {
   EXPECT_FALSE(exists(homeCopy));
 }
 
-// The system folder leads, through a link, to the download the program runs from:
-// that is no installed copy to remove.
-TEST_F(UninstallTest, NeverRemovesTheDownloadItRunsFrom) {
+// The system folder leads, through a link, to the copy the program runs from: the
+// program's own path is resolved, and so is the install path before the two are
+// compared. That copy is installed, and its removal removes it.
+TEST_F(UninstallTest, RemovesTheCopyItRunsFromThroughALinkedFolder) {
   layBundle(download);
   removeTree(root / "Applications");
   ASSERT_EQ(symlink((root / "Downloads").c_str(), (root / "Applications").c_str()), 0);
+  ASSERT_TRUE(uninstall({}));
+  EXPECT_FALSE(exists(download));
+  EXPECT_FALSE(exists(homeCopy));
+}
+
+// A program that runs from inside a copy is not taken with it.
+TEST_F(UninstallTest, NeverRemovesACopyThatHoldsTheProgram) {
+  platform.places.executable = systemCopy + "/Contents/Resources/Inner.app/Contents/MacOS/Mirvane";
+  layBundle(systemCopy + "/Contents/Resources/Inner.app");
   EXPECT_FALSE(uninstall({}));
   EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +
-                                   R"(: the copy this program runs from, left in place"})");
-  EXPECT_TRUE(isMirvaneBundle(download));
+                                   R"(: holds the copy this program runs from, left in place"})");
+  EXPECT_TRUE(isMirvaneBundle(systemCopy));
   EXPECT_FALSE(exists(homeCopy));
+}
+
+// With the home's Applications folder a link to the system's, or a home of "/", both
+// install paths name one bundle: it is one copy, unregistered and removed once.
+TEST_F(UninstallTest, OneBundleReachedByTwoPathsIsOneCopy) {
+  removeTree(root / "home/Applications");
+  ASSERT_EQ(symlink((root / "Applications").c_str(), (root / "home/Applications").c_str()), 0);
+  ASSERT_TRUE(uninstall({}));
+  EXPECT_EQ(progress.status(), kDone);
+  EXPECT_EQ(registrations(), (std::vector<Argv>{{places().lsregister, "-u", systemCopy}}));
+  EXPECT_FALSE(exists(systemCopy));
+  EXPECT_FALSE(exists(places().dataDir));
+}
+
+// Whatever is put in a checked copy's place before the removal takes it (here while
+// the copy is unregistered) goes back to its place, whole, and is named.
+TEST_F(UninstallTest, WhatReplacedACheckedCopyIsPutBack) {
+  const std::string elsewhere = root / "elsewhere/Mirvane.app";
+  layBundle(elsewhere);
+  const std::pair<const char*, std::function<void()>> swaps[] = {
+      {"another Mirvane bundle", [&] { layBundle(systemCopy); }},
+      {"another program's bundle", [&] { layBundle(systemCopy, "com.example.other"); }},
+      {"a link to a bundle elsewhere", [&] { ASSERT_EQ(symlink(elsewhere.c_str(), systemCopy.c_str()), 0); }},
+  };
+  for (const auto& [name, swap] : swaps) {
+    SCOPED_TRACE(name);
+    removeTree(systemCopy);
+    layBundle(systemCopy);
+    removeTree(root / "aside");
+    runner.runResult = [this, &swapIn = swap](const Argv& argv) -> std::optional<int> {
+      if (argv.back() != systemCopy) return 0;
+      // Moved, not deleted: a new file could take a deleted one's inode number.
+      std::rename(systemCopy.c_str(), (root / "aside").c_str());
+      swapIn();
+      return 0;
+    };
+    EXPECT_FALSE(uninstall({}));
+    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +
+                                     R"(: changed after it was checked, left in place"})");
+    EXPECT_TRUE(exists(systemCopy + "/Contents/Info.plist"));
+    EXPECT_FALSE(exists(root / "Applications/.Mirvane.app.removing"));
+    EXPECT_TRUE(isMirvaneBundle(elsewhere));
+  }
+}
+
+// Remains under the removal's own name are cleared only when they are Mirvane's: a
+// whole copy, or one cut short after its Info.plist, which goes last, and so nothing
+// but folders. Anything else there is left, and so is the copy that would need the
+// name.
+TEST_F(UninstallTest, RemainsAreClearedOnlyWhenTheyAreMirvanes) {
+  const std::string remains = root / "Applications/.Mirvane.app.removing";
+  struct Case {
+    const char* name;
+    std::function<void()> lay;
+    bool cleared;
+  } cases[] = {
+      {"a whole copy", [&] { layBundle(remains); }, true},
+      {"folders only", [&] { makeDirs(remains + "/Contents/MacOS"); }, true},
+      {"another program's bundle", [&] { layBundle(remains, "com.example.other"); }, false},
+      {"files without an Info.plist", [&] { writeFile(remains + "/Contents/MacOS/Mirvane", "theirs"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeTree(remains);
+    layBundle(systemCopy);
+    c.lay();
+    if (c.cleared) {
+      ASSERT_TRUE(uninstall({}));
+      EXPECT_FALSE(exists(remains));
+      EXPECT_FALSE(exists(systemCopy));
+      continue;
+    }
+    EXPECT_FALSE(uninstall({}));
+    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + remains +
+                                     R"(: not a Mirvane bundle, left in place\n)" + systemCopy +
+                                     R"(: left in place, as )" + remains + R"( is not Mirvane's"})");
+    EXPECT_TRUE(exists(remains + "/Contents"));
+    EXPECT_TRUE(isMirvaneBundle(systemCopy));
+  }
 }
 
 // A removal cut short leaves remains under a name no app has; the next run clears

@@ -16,7 +16,13 @@ class RecordingRunner final : public ProcessRunner {
  public:
   struct Process final : StartedProcess {
     void kill() override { killed = true; }
+    bool waitEnded(std::chrono::milliseconds bound) override {
+      waitedFor = bound;
+      return ended(bound);
+    }
     bool killed = false;
+    std::optional<std::chrono::milliseconds> waitedFor;  // the bound of the last wait
+    std::function<bool(std::chrono::milliseconds)> ended;
   };
 
   std::function<bool(const Argv&)> startOk = [](const Argv&) { return true; };
@@ -24,11 +30,14 @@ class RecordingRunner final : public ProcessRunner {
   std::function<std::optional<std::string>(const Argv&)> captureResult = [](const Argv&) {
     return std::optional<std::string>{};
   };
+  // What waiting for a started process gives: by default it has ended at once.
+  std::function<bool(std::chrono::milliseconds)> waitResult = [](std::chrono::milliseconds) { return true; };
 
   std::shared_ptr<StartedProcess> start(const Argv& argv) override {
     record(argv);
     if (!startOk(argv)) return nullptr;
     auto process = std::make_shared<Process>();
+    process->ended = waitResult;
     std::lock_guard lock(mu_);
     started_.push_back(process);
     return process;

@@ -87,6 +87,17 @@ TEST(Places, FollowHomeAndTmpdir) {
   }
 }
 
+// A HOME that is no absolute path counts as none: it would be taken against the
+// working folder, and may read as an option to the programs it is handed to.
+TEST(Places, ARelativeHomeIsNone) {
+  for (const char* home : {"-delete", "Users/ayla", "./home", "~"}) {
+    Places places = systemPlaces("/x/Mirvane.app/Contents/MacOS/Mirvane", home, "");
+    EXPECT_EQ(places.home, "") << home;
+    EXPECT_EQ(places.homeApplications, "") << home;
+    EXPECT_EQ(places.dataDir, "Library/Application Support/Mirvane") << home;
+  }
+}
+
 TEST(Paths, SitePaths) {
   const std::string data = "/Users/ayla/Library/Application Support/Mirvane";
   using Paths = std::array<std::string, 3>;

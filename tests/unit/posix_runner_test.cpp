@@ -50,6 +50,21 @@ TEST(PosixRunner, StartingAddsNoThreadAndKillReapsAtOnce) {
   sleeper->kill();                        // after the reap: does nothing
 }
 
+// A wait ends with the child, reaped, or at its bound with the child still running.
+TEST(PosixRunner, WaitingEndsWithTheChildOrAtTheBound) {
+  PosixRunner runner;
+  auto quick = runner.start({"sh", "-c", "sleep 0.2"});
+  ASSERT_TRUE(quick);
+  EXPECT_TRUE(quick->waitEnded(std::chrono::seconds(10)));
+  EXPECT_EQ(children(), Children::none);
+  EXPECT_TRUE(quick->waitEnded(std::chrono::seconds(10)));  // reaped already: ended
+
+  auto slow = runner.start({"sleep", "30"});
+  EXPECT_FALSE(slow->waitEnded(std::chrono::milliseconds(50)));
+  EXPECT_EQ(children(), Children::running);
+  slow->kill();
+}
+
 TEST(PosixRunner, EndedChildrenAreReapedByTheNextCall) {
   PosixRunner runner;
   auto first = runner.start({"true"});
