@@ -122,6 +122,8 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   makeDirs(run.root / "Applications/Google Chrome.app");
   run.install(run.homeCopy);
   run.events.endLaunch();
+  const std::string browser = "812 Chrome --user-data-dir=" + run.platform.places.wizardProfileDir + "\n";
+  run.runner.captureResult = [&](const Argv&) { return std::optional<std::string>(browser); };
   std::thread wizardRun([&] { launch(run.platform, {}); });
   for (int tries = 0; tries < 500 && !run.openedWizard(); ++tries) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(run.openedWizard());
@@ -137,8 +139,7 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   wizardRun.join();  // the watchdog sees the end at its next look
   EXPECT_EQ(run.handOvers(), std::vector<Argv>{handOver(run.homeCopy, "mirvane://invite/xyz")});
   EXPECT_EQ(run.exits->now(), 1);
-  ASSERT_FALSE(run.runner.started().empty());
-  EXPECT_TRUE(run.runner.started().front()->killed);  // the wizard's window
+  EXPECT_EQ(run.runner.terminated(), std::vector<ProcessId>{812});  // the wizard's window
 }
 
 // An installation in progress is not cut short by a link, though a copy is installed

@@ -61,21 +61,21 @@ test('the already installed view starts from the stored choices and updates with
 
 test('update for an older installed copy, repair for the same, a newer or an unknown one', async (t) => {
   const cases = [
-    // installed version, identifier, main button
-    ['7.6.9', undefined, 'update'],
-    ['7.7', undefined, 'repair'],
-    ['7.7.0', undefined, 'repair'],
-    ['10.0.0', undefined, 'repair'],
-    ['6.9.10', undefined, 'update'],
-    ['7.6.0', 'com.example.other', 'repair'],
+    // installed version, identifier, main button, versions shown
+    ['7.6.9', undefined, 'update', '7.6.9 \u2192 7.7.0'],
+    ['7.7', undefined, 'repair', '7.7.0'],
+    ['7.7.0', undefined, 'repair', '7.7.0'],
+    ['10.0.0', undefined, 'repair', '10.0.0 \u2192 7.7.0'],
+    ['6.9.10', undefined, 'update', '6.9.10 \u2192 7.7.0'],
+    ['7.6.0', 'com.example.other', 'repair', '7.7.0'],
   ];
-  for (const [version, id, button] of cases) {
+  for (const [version, id, button, shown] of cases) {
     await t.test(`${version}${id ? ' of ' + id : ''}`, async (t) => {
       const { wizard, browser, origin } = await wizardSession(t, { prepareHome: installed({ version, id }) });
       const page = await browser.open(wizard.address);
       const en = await textsOf(page, 'en');
       assert.equal(await page.textContent('#go'), en[button]);
-      assert.equal(await page.textContent('.vers'), `${en.version} ${id ? '' : version + ' \u2192 '}7.7.0`);
+      assert.equal(await page.textContent('.vers'), `${en.version} ${shown}`);
       browser.assertClean(origin);
     });
   }
