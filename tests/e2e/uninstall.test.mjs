@@ -132,9 +132,13 @@ test('removal takes the running agent, the LaunchAgent, the copy and the data fo
         const { box, download } = await downloadBox(t);
         const { copy, launchAgent } = paths(box);
         // With launch on, the installed copy starts and becomes the agent.
-        await install(box, download, { games: true, autostart: true, launch: true });
+        const first = await install(box, download, { games: true, autostart: true, launch: true });
         await waitFor(agentAnswers, { what: 'the installed copy to become the agent' });
         await box.waitForWindows(2); // the agent's own window comes before the next wizard's
+        // The wizard's window went with it.
+        await first.run.exit(10_000);
+        await waitFor(() => processesMatching(box.wizardProfileDir).length === 0,
+          { timeout: 3_000, what: "the first wizard's window to end" });
 
         const wizard = await startWizard(box, download.exe, 3);
         assert.equal((await wizard.info()).installed, true);
