@@ -160,7 +160,7 @@ lies in a private network namespace (`scripts/in-netns`).
   `ps -o rss= -p PID` at 60 s; threads from `/proc/PID/status` every second. CPU time
   from `/proc/PID/stat` (utime+stime of the agent; cutime+cstime for the children it
   waited for: the detector's `ps -axo comm=` and the window watch's
-  `ps -axo command=` runs, one each per 10 s) over {plan['idle']} s, from 5 s after the
+  `ps -axo pid=,command=` runs, one each per 10 s) over {plan['idle']} s, from 5 s after the
   start. One `ps -axo comm=` run on this machine costs {ps_cpu:.0f} ms of CPU and
   {ps_rss:.1f} MB at most (`/usr/bin/time -f '%U %S %M' ps -axo comm=`, median of 5).
   The idle agents run while the other figures are taken.

@@ -1,4 +1,4 @@
-// The program's three pattern matchers against RE2 running the expressions they stand
+// The program's two pattern matchers against RE2 running the expressions they stand
 // for, on any bytes: a difference in whether they match or in what they capture aborts.
 // Inputs longer than a few dozen bytes take RE2's DFA path and shorter ones its
 // backtracking one, so the seeds hold both.
@@ -18,7 +18,6 @@ namespace {
 
 const re2::RE2 siteFile(R"re(MIRVANE_SITE_URL=(https?://[^\s<>"]{3,250}))re", re2::RE2::Quiet);
 const re2::RE2 deepLink(R"re(^mirvane://([a-z]+)/([A-Za-z0-9_-]{1,64}))re", re2::RE2::Quiet);
-const re2::RE2 language(R"re("?([a-z]{2})[-_"])re", re2::RE2::Quiet);
 
 std::optional<std::string> owned(std::optional<std::string_view> found) {
   if (!found) return std::nullopt;
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   expectSame("siteFileRe", owned(mirvane::siteFileRe(text)), oracle(text, siteFile));
-  expectSame("firstLanguageCode", owned(mirvane::firstLanguageCode(text)), oracle(text, language));
 
   std::string kind, code;
   std::optional<std::string> re2Link;

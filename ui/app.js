@@ -52,8 +52,11 @@
   let task = 'install'; // what the progress view follows: "install" or "uninstall"
   let first = 'install'; // the view the page came in on, where Try again and Cancel lead
   let poll = 0;
+  let heartbeat = 0;
   let prevStep = '';
   let burst = 0;
+  let launching = false; // the installation that runs starts the app once it is done
+  let ending = false; // the wizard has accepted an action that ends it
 
   const $ = (id) => document.getElementById(id);
   const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
@@ -122,7 +125,7 @@
 
   function setLang(code) {
     lang = known(code) ? code : 'en';
-    S = strings(lang);
+    S = strings(lang, I.platform);
     document.documentElement.lang = lang;
     document.documentElement.dir = RTL.has(lang) ? 'rtl' : 'ltr';
     try {
@@ -195,36 +198,39 @@
     return I.platform === 'mac' ? [el('div', { className: 'note', textContent: text('mac_move') })] : [];
   }
 
-  // Whether version a is newer than version b, both dotted numbers; a version that
-  // is missing or of another form is never newer, nor older.
-  function newer(a, b) {
+  // How version a compares with version b, both dotted numbers: above 0 when a is
+  // newer, 0 when they are the same, below 0 when a is older; NaN when either is
+  // missing or of another form, which is neither newer, nor older, nor the same.
+  function compareVersions(a, b) {
     const parts = (v) => (typeof v === 'string' && /^\d+(\.\d+)*$/.test(v) ? v.split('.').map(Number) : null);
     const [x, y] = [parts(a), parts(b)];
-    if (!x || !y) return false;
+    if (!x || !y) return NaN;
     for (let i = 0; i < Math.max(x.length, y.length); i += 1) {
       const d = (x[i] || 0) - (y[i] || 0);
-      if (d !== 0) return d > 0;
+      if (d !== 0) return d;
     }
-    return false;
+    return 0;
   }
 
-  // The installed copy's version next to this one's, as numbers run: left to right.
+  // The installed copy's version next to this one's, as numbers run: left to right;
+  // one version where both are the same.
   function versions() {
     const installed = typeof I.installed_version === 'string' ? I.installed_version : '';
     const own = I.version == null ? '' : String(I.version);
+    const both = installed !== '' && compareVersions(installed, own) !== 0;
     return el('p', { className: 'vers' }, text('version') + ' ',
-      el('bdi', { dir: 'ltr', textContent: installed ? installed + ' \u2192 ' + own : own }));
+      el('bdi', { dir: 'ltr', textContent: both ? installed + ' \u2192 ' + own : own }));
   }
 
   function alreadyView() {
-    const label = newer(I.version, I.installed_version) ? 'update' : 'repair';
+    const label = compareVersions(I.version, I.installed_version) > 0 ? 'update' : 'repair';
     const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text(label) });
     go.addEventListener('click', () => start('install', opts));
     const open = el('button', { id: 'op', type: 'button', className: 'btn ghost', textContent: text('open') });
     open.addEventListener('click', () => {
       open.textContent = text('opening');
       open.disabled = true; // a second click would start a second copy
-      quietly(api('do', { action: 'open' }));
+      quietly(endingAction('open'));
     });
     const remove = el('button', { id: 'un', type: 'button', className: 'quiet', textContent: text('uninstall') });
     remove.addEventListener('click', () => {
@@ -339,9 +345,25 @@
         ...rest));
   }
 
+  // An action after which the wizard ends, shortly after its answer.
+  function endingAction(action) {
+    return api('do', { action }).then(() => {
+      ending = true;
+    });
+  }
+
+  // The window goes with the wizard, whether or not the wizard still answers.
   function closeWindow() {
-    const shut = () => window.close();
-    api('do', { action: 'close' }).then(shut, shut);
+    endingAction('close').then(() => window.close(), wizardGone);
+  }
+
+  // Once the wizard has ended nothing is left to call: the timers stop and the page
+  // asks the browser to close its window. A browser may refuse (a tab of the default
+  // browser): the page then stays on its last view, quietly.
+  function wizardGone() {
+    clearInterval(heartbeat);
+    stopProgress();
+    window.close();
   }
 
   function closeButton() {
@@ -355,7 +377,7 @@
     launch.addEventListener('click', () => {
       launch.textContent = text('opening');
       launch.disabled = true; // a second click would start a second copy
-      quietly(api('do', { action: 'launch' }));
+      quietly(endingAction('launch'));
     });
     const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text('ready_sub') }));
     view.append(el('div', { className: 'acts' }, launch, closeButton()));
@@ -393,6 +415,7 @@
   // Runs the action ("install" or "uninstall") with a copy of its options.
   function start(action, options) {
     task = action;
+    launching = action === 'install' && options.launch === true;
     mode = 'run';
     prevStep = '';
     render();
@@ -436,6 +459,8 @@
       render();
     } else if (status.done === true) {
       stopProgress();
+      // The wizard then starts the app and ends.
+      if (launching) ending = true;
       markSteps('');
       setTimeout(() => {
         mode = task === 'uninstall' ? 'removed' : 'done';
@@ -506,12 +531,11 @@
   function onInfo(doc) {
     I = isObject(doc) ? doc : {};
     opts = isObject(I.defaults) ? { ...I.defaults } : {};
+    // What an earlier installation stored counts, whether its copy is still there or
+    // was removed with the choices kept.
+    if (isObject(I.stored)) Object.assign(opts, I.stored);
     if (mode === 'install' && typeof I.mode === 'string' && I.mode !== '') mode = I.mode;
-    // An installed copy: its update starts from what the installation has stored.
-    if (I.installed === true) {
-      if (isObject(I.stored)) Object.assign(opts, I.stored);
-      if (mode === 'install') mode = 'already';
-    }
+    if (I.installed === true && mode === 'install') mode = 'already';
     first = mode;
     const chosen = initialLang();
     fillSelector(chosen);
@@ -526,8 +550,11 @@
   }
 
   api('info').then(onInfo, onInfoFailed);
-  setInterval(() => {
-    if (mode !== 'run') quietly(api('status'));
+  heartbeat = setInterval(() => {
+    if (mode === 'run') return;
+    api('status').catch(() => {
+      if (ending) wizardGone();
+    });
   }, HEARTBEAT_MS);
   document.addEventListener('contextmenu', (event) => event.preventDefault());
 })();

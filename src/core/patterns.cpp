@@ -87,16 +87,4 @@ std::optional<DeepLink> deepLinkRe(std::string_view arg) {
   return DeepLink{arg.substr(0, kind), rest.substr(0, code)};
 }
 
-std::optional<std::string_view> firstLanguageCode(std::string_view text) {
-  // The optional quote moves where a match starts but never where its letters are:
-  // the leftmost match holds the first two lower-case letters followed by "-", "_"
-  // or a quote, whether a quote stands before them or not. Every character the
-  // pattern names is ASCII, which RE2 compares byte by byte, from any byte on.
-  auto isEnd = [](char c) { return c == '-' || c == '_' || c == '"'; };
-  for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
-    if (isLower(text[at]) && isLower(text[at + 1]) && isEnd(text[at + 2])) return text.substr(at, 2);
-  }
-  return std::nullopt;
-}
-
 }  // namespace mirvane

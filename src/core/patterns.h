@@ -1,5 +1,5 @@
 #pragma once
-// The program's three fixed patterns, matched by hand rather than by a regular
+// The program's two fixed patterns, matched by hand rather than by a regular
 // expression engine, which could not come along into the macOS build. Each function
 // gives what RE2 gives for the expression in its comment with a partial match:
 // leftmost-first, greedy, repetition counted in characters. The fuzz target
@@ -24,10 +24,5 @@ struct DeepLink {
 // Anchored at the start only: whatever follows the code is ignored, and so is any
 // part of the code past its 64th character.
 std::optional<DeepLink> deepLinkRe(std::string_view arg);
-
-// "?([a-z]{2})[-_"]
-// The two letters of the leftmost match, such as "en" of "en-US" in the system's
-// language list.
-std::optional<std::string_view> firstLanguageCode(std::string_view text);
 
 }  // namespace mirvane

@@ -12,6 +12,9 @@
 
 namespace mirvane {
 
+// The system's id of a running process.
+using ProcessId = long long;
+
 // A started process that can be sent the kill signal or waited for. The runner reaps
 // it once it has ended; a kill after it was reaped does nothing, so it never hits a
 // reused id.
@@ -36,6 +39,10 @@ class ProcessRunner {
   // Reaps the started processes that have ended, without waiting for any. Every call
   // above does this first; a caller that may go long without them calls it itself.
   virtual void reapEnded() = 0;
+  // Asks the process to end, the polite way, so that it may close its windows and
+  // save its state first (SIGTERM on a Mac). Ignored for an id that names no single
+  // other process.
+  virtual void terminate(ProcessId id) = 0;
 };
 
 }  // namespace mirvane

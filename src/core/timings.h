@@ -26,6 +26,11 @@ struct Timings {
   // asked to quit, looking again after every poll.
   milliseconds quitBound{5000};
   milliseconds quitPoll{100};
+  // How long the removal waits for the app's windows to end after it asked them to,
+  // looking at the process list after every poll. A browser writes its profile as it
+  // ends, and the data folder must not be removed under it.
+  milliseconds windowEndBound{5000};
+  milliseconds windowEndPoll{100};
   // The longest wait for the launch's own event. The system marks the end of the
   // launch's events, and that mark ends the wait: the cap serves a start without it.
   milliseconds launchEventWait{3000};

@@ -1,7 +1,10 @@
 #include "system/browser.h"
 
+#include <algorithm>
+
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/process_list.h"
 
 namespace mirvane {
 namespace {
@@ -36,19 +39,21 @@ OpenedWindow openWindow(const Platform& platform, const std::string& address, co
   argv.insert(argv.end(), {"--app=" + address, "--user-data-dir=" + profile, "--no-first-run",
                            "--no-default-browser-check", "--class=Mirvane", "--disable-features=Translate"});
   argv.insert(argv.end(), extra.begin(), extra.end());
-  auto process = platform.runner.start(argv);
-  if (!process) {
+  if (!platform.runner.start(argv)) {
     openDefault(platform, address);
     return {};
   }
-  return {std::move(process), true};
+  return {true};
 }
 
 void openDefault(const Platform& platform, const std::string& address) { platform.runner.start({"open", address}); }
 
 bool windowOpen(const Platform& platform, const std::string& profile) {
-  auto list = platform.runner.capture({"ps", "-axo", "command="});
-  return list && list->find(profile) != std::string::npos;
+  const std::optional<ProcessList> processes = listProcesses(platform.runner);
+  if (!processes) return false;
+  return std::any_of(processes->begin(), processes->end(), [&profile](const ListedProcess& process) {
+    return process.command.find(profile) != std::string::npos;
+  });
 }
 
 }  // namespace mirvane

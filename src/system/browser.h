@@ -1,7 +1,6 @@
 #pragma once
 // The app window: a Chromium-family browser started through `open` in application
 // mode with a profile folder of the program's own.
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +17,7 @@ struct Browser {
 std::optional<Browser> findBrowser(const Places& places);
 
 struct OpenedWindow {
-  std::shared_ptr<StartedProcess> process;  // the started `open`, not the browser
-  bool started = false;                     // false: handed to the default handler
+  bool started = false;  // false: handed to the default handler
 };
 
 OpenedWindow openWindow(const Platform& platform, const std::string& address, const std::string& profile,

@@ -213,6 +213,14 @@ std::optional<int> PosixRunner::run(const Argv& argv) {
 
 void PosixRunner::reapEnded() { unreaped_->sweep(); }
 
+void PosixRunner::terminate(ProcessId id) {
+  // kill() takes 0 and negative ids for whole groups, and -1 for every process the
+  // user may signal: only one other process is ever asked.
+  const auto pid = static_cast<pid_t>(id);
+  if (id <= 0 || pid != id || pid == ::getpid()) return;
+  ::kill(pid, SIGTERM);
+}
+
 std::optional<std::string> PosixRunner::capture(const Argv& argv) {
   unreaped_->sweep();
   int fds[2];

@@ -13,6 +13,7 @@ class PosixRunner final : public ProcessRunner {
   std::optional<int> run(const Argv& argv) override;
   std::optional<std::string> capture(const Argv& argv) override;
   void reapEnded() override;
+  void terminate(ProcessId id) override;
 
  private:
   class Unreaped;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/patterns.h"
+#include "core/language_list.h"
 #include "text/ascii.h"
 
 namespace mirvane {
@@ -15,7 +15,7 @@ std::string sysLang(ProcessRunner& runner) {
   }
   auto languages = runner.capture({"defaults", "read", "-g", "AppleLanguages"});
   if (!languages) return "en";
-  return std::string(firstLanguageCode(*languages).value_or("en"));
+  return firstLanguage(*languages).value_or("en");
 }
 
 }  // namespace mirvane

@@ -14,6 +14,7 @@
 
 #include "core/agent_client.h"
 #include "core/files.h"
+#include "core/folder_processes.h"
 #include "core/installed.h"
 #include "core/paths.h"
 #include "http/server.h"
@@ -52,6 +53,14 @@ Failure closeAgent(const Platform& platform) {
   }
   if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
   return "the running Mirvane did not quit";
+}
+
+// The app's windows: a browser keeps writing into its profile folder until it ends,
+// and one left open would keep the user signed in to the site. The wizard's own
+// window has a profile elsewhere.
+Failure closeWindows(const Platform& platform) {
+  if (endProcessesHolding(platform, platform.places.profileDir, platform.timings.windowEndBound)) return std::nullopt;
+  return "a Mirvane window did not close";
 }
 
 // A file or a link, removed as itself; one that is not there is removed already.
@@ -236,8 +245,11 @@ bool macUninstall(const Platform& platform, const Options& opts, Job& progress) 
     progress.fail("u_close|HOME is not set to an absolute path: nothing was removed");
     return false;
   }
-  if (Failure failed = closeAgent(platform)) {
-    progress.fail("u_close|" + *failed);
+  // The agent first: while it runs it may open a window again.
+  Failure closing = closeAgent(platform);
+  if (!closing) closing = closeWindows(platform);
+  if (closing) {
+    progress.fail("u_close|" + *closing);
     return false;
   }
 

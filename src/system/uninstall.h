@@ -1,7 +1,7 @@
 #pragma once
-// Removal: takes Mirvane off the Mac (the running agent, the LaunchAgent, the
-// LaunchServices registrations, every installed copy and, unless kept, the data
-// folder), reporting each step through the progress record.
+// Removal: takes Mirvane off the Mac (the running agent and its windows, the
+// LaunchAgent, the LaunchServices registrations, every installed copy and, unless
+// kept, the data folder), reporting each step through the progress record.
 #include "core/job.h"
 #include "core/options.h"
 #include "core/platform.h"

@@ -1,6 +1,7 @@
 #include "system/wizard.h"
 
 #include "core/files.h"
+#include "core/folder_processes.h"
 #include "core/installed.h"
 #include "core/invite_hand_over.h"
 #include "core/paths.h"
@@ -131,12 +132,10 @@ void Wizard::takeEvent(const AppEvent& event) {
 }
 
 void Wizard::closeNow() {
-  std::shared_ptr<StartedProcess> window;
-  {
-    std::lock_guard lock(mu_);
-    window = windowCmd_;
-  }
-  if (window) window->kill();
+  // The window is a browser that `open` started and left: on a Mac its process is no
+  // child of this one, and one whose last window closes stays running. The profile
+  // folder on its command line is this wizard's alone.
+  endProcessesHolding(platform_, platform_.places.wizardProfileDir, std::chrono::milliseconds(0));
   end();
 }
 
@@ -152,11 +151,6 @@ void Wizard::watchdog() {
 void Wizard::end() {
   platform_.exit();
   ended_ = true;
-}
-
-void Wizard::setWindow(std::shared_ptr<StartedProcess> process) {
-  std::lock_guard lock(mu_);
-  windowCmd_ = std::move(process);
 }
 
 std::string Wizard::installedPath() const {
@@ -178,10 +172,8 @@ void wizard(const Platform& platform, const std::string& site, WizardStart start
   auto started = startUi(server, platform.timings.wizardReadTimeout);
   if (!started.error.empty()) return;
 
-  auto window = openWindow(platform, started.address + "&mode=" + std::string(modeName(start)),
-                           platform.places.wizardProfileDir,
-                           {"--window-size=880,600"});
-  state->setWindow(window.process);
+  openWindow(platform, started.address + "&mode=" + std::string(modeName(start)), platform.places.wizardProfileDir,
+             {"--window-size=880,600"});
   platform.events.forward([state](const AppEvent& event) { state->takeEvent(event); });
   state->watchdog();
 }

@@ -36,7 +36,7 @@ class Wizard {
   boost::json::object wizardInfo() const;
   // Runs an action of the page: "open", "launch", "close", "install" or "uninstall".
   void wizardAct(const std::string& action, const Options& opts);
-  // Waits a moment so the page sees its last answer, closes the window, ends.
+  // Waits a moment so the page sees its last answer, ends the window's browser, ends.
   void closeWizard();
 
   // A later event of the system: an invite link goes to the installed copy, if there
@@ -48,7 +48,6 @@ class Wizard {
   // Ends the process once the page has been silent for too long.
   void watchdog();
 
-  void setWindow(std::shared_ptr<StartedProcess> process);
   std::string installedPath() const;
   const std::shared_ptr<Job>& job() const { return job_; }
 
@@ -70,8 +69,7 @@ class Wizard {
   std::atomic<bool> busy_ = false;  // an installation or a removal runs
   std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests
 
-  mutable std::mutex mu_;  // guards the two below
-  std::shared_ptr<StartedProcess> windowCmd_;
+  mutable std::mutex mu_;  // guards the one below
   std::string installedPath_;
 };
 

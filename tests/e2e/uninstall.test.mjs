@@ -13,7 +13,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import {
-  NOBODY, SITE, Sandbox, agentAnswers, chownTree, dropsPrivileges, request, waitFor, windowAddress,
+  NOBODY, SITE, Sandbox, agentAnswers, chownTree, dropsPrivileges, processesMatching, request, waitFor,
+  windowAddress,
 } from '../support/harness.mjs';
 import { OLDER_VERSION, VERSION } from '../support/version.mjs';
 
@@ -139,16 +140,25 @@ test('removal takes the running agent, the LaunchAgent, the copy and the data fo
         const { box, download } = await downloadBox(t);
         const { copy, launchAgent } = paths(box);
         // With launch on, the installed copy starts and becomes the agent.
-        await install(box, download, { games: true, autostart: true, launch: true });
+        const first = await install(box, download, { games: true, autostart: true, launch: true });
         await waitFor(agentAnswers, { what: 'the installed copy to become the agent' });
         await box.waitForWindows(2); // the agent's own window comes before the next wizard's
+        // The wizard's window went with it.
+        await first.run.exit(10_000);
+        await waitFor(() => processesMatching(box.wizardProfileDir).length === 0,
+          { timeout: 3_000, what: "the first wizard's window to end" });
 
         const wizard = await startWizard(box, download.exe, 3);
         assert.equal((await wizard.info()).installed, true);
+        // The site's window, which quitting the agent leaves open, and the wizard's own.
+        assert.equal(processesMatching(box.profileDir).length, 1);
+        assert.equal(processesMatching(box.wizardProfileDir).length, 1);
         await wizard.act('uninstall', { keep });
         const end = await wizard.outcome();
         assert.deepEqual(end, { step: 'u_done', pct: 100, done: true, error: '' });
 
+        assert.deepEqual(processesMatching(box.profileDir), []);
+        assert.equal(processesMatching(box.wizardProfileDir).length, 1);
         assert.equal(await agentAnswers(), false);
         assert.equal(await present(launchAgent), false);
         assert.equal(await present(copy), false);
@@ -160,6 +170,34 @@ test('removal takes the running agent, the LaunchAgent, the copy and the data fo
         assert.ok(wizard.run.running, 'the wizard stays for its last view');
       });
     }
+  });
+
+test('a window that does not close stops the removal before anything goes; Try again finishes it',
+  { timeout: 90_000 }, async (t) => {
+    const { box, download } = await downloadBox(t);
+    const { copy, launchAgent } = paths(box);
+    const first = await install(box, download, { autostart: true, launch: false });
+    const chrome = path.join(box.applications, 'Google Chrome.app', 'Contents', 'MacOS', 'Google Chrome');
+    const window = await box.start(chrome, [`--app=${SITE}/app/?desktop=mac`, `--user-data-dir=${box.profileDir}`],
+      { env: { MIRVANE_STANDIN_TERM: 'ignore' } });
+    await waitFor(() => processesMatching(box.profileDir).length === 1, { what: 'the stubborn window' });
+
+    await first.act('uninstall', { keep: false });
+    assert.deepEqual(await first.outcome(), {
+      step: 'u_close', pct: 10, done: false, error: 'u_close|a Mirvane window did not close',
+    });
+    assert.ok(window.running);
+    assert.equal(await present(copy), true);
+    assert.equal(await present(launchAgent), true);
+    assert.equal(await present(path.join(box.dataDir, 'prefs.json')), true);
+
+    // The user closes it.
+    process.kill(window.pid, 'SIGKILL');
+    await window.exit(5_000);
+    await first.act('uninstall', { keep: false });
+    assert.deepEqual(await first.outcome(), { step: 'u_done', pct: 100, done: true, error: '' });
+    assert.equal(await present(copy), false);
+    assert.equal(await present(box.dataDir), false);
   });
 
 test('a bundle of another maker at the install path is left whole and named', { timeout: 60_000 }, async (t) => {

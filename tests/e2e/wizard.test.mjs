@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { SITE, Sandbox, appAddress, request, sleep, windowAddress, windowCall } from '../support/harness.mjs';
+import {
+  SITE, Sandbox, appAddress, processesMatching, request, sleep, waitFor, windowAddress, windowCall,
+} from '../support/harness.mjs';
 
 const WIZARD_ADDRESS = /^http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=install$/;
 const NEW_JOB = '{"step":"","pct":0,"done":false,"error":""}';
@@ -82,6 +84,12 @@ test('an install with the launch option starts the installed copy and ends the w
   const windows = await box.waitForWindows(2);
   assert.equal(windowAddress(windows[1]), appAddress(SITE));
   assert.ok(windows[1].includes(`--user-data-dir=${box.profileDir}`));
+
+  // The wizard's window, a browser that `open` started and left, went with the wizard;
+  // the site's window runs.
+  await waitFor(() => processesMatching(box.profileDir).length === 1, { what: "the site's window" });
+  await waitFor(() => processesMatching(box.wizardProfileDir).length === 0,
+    { timeout: 3_000, what: "the wizard's window to end" });
 });
 
 test('the wizard lives while the page calls and ends 30 s after it falls silent', { timeout: 120_000 }, async (t) => {

@@ -107,6 +107,8 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
     EXPECT_EQ(run.exits->now(), 0);
     return true;
   };
+  const std::string browser = "812 Chrome --user-data-dir=" + run.platform.places.wizardProfileDir + "\n";
+  run.runner.captureResult = [&](const Argv&) { return std::optional<std::string>(browser); };
   std::thread wizardRun([&] { launch(run.platform, {}); });
   EXPECT_TRUE(test::eventually([&] { return run.openedWizard(); }));
 
@@ -121,8 +123,8 @@ TEST(InviteHandOver, ARunningWizardPassesALaterInviteOnAndEnds) {
   EXPECT_EQ(run.handOvers(), std::vector<Argv>{handOver(run.homeCopy, "mirvane://invite/xyz")});
   EXPECT_EQ(run.exits->now(), 1);
   ASSERT_EQ(run.runner.started().size(), 2u);
-  EXPECT_TRUE(run.runner.started().front()->killed);  // the wizard's window
   EXPECT_EQ(run.runner.started().back()->waitedFor, run.platform.timings.handOverWait);
+  EXPECT_EQ(run.runner.terminated(), std::vector<ProcessId>{812});  // the wizard's window
 }
 
 // An installation in progress is not cut short by a link, though a copy is installed

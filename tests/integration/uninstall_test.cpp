@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/files.h"
@@ -72,11 +74,25 @@ class UninstallTest : public testing::Test {
     };
     // Every wait lets real time pass too, so that an agent can end meanwhile.
     clock.onSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(5ms); };
+    runner.captureResult = [this](const Argv&) {
+      std::string listing = "  1 /sbin/launchd\n";
+      for (const auto& [id, command] : browsers) listing += std::to_string(id) + " " + command + "\n";
+      return std::optional<std::string>(listing);
+    };
+    runner.onTerminate = [this](ProcessId id) {
+      dataAtTermination.push_back(exists(places().dataDir + "/Profile/Cookies"));
+      if (!stubborn.contains(id)) browsers.erase(id);
+    };
   }
 
   const Places& places() const { return platform.places; }
   bool uninstall(const Options& opts) { return macUninstall(platform, opts, progress); }
-  std::vector<Argv> registrations() const { return runner.calls(); }
+  std::vector<Argv> registrations() const {
+    std::vector<Argv> found;
+    for (const Argv& call : runner.calls())
+      if (call.front() == places().lsregister) found.push_back(call);
+    return found;
+  }
 
   TempDir root;
   const std::string systemCopy = root / "Applications/Mirvane.app";
@@ -86,6 +102,11 @@ class UninstallTest : public testing::Test {
   Job progress;
   QuittingAgent agent;
   RecordingRunner runner;
+  // The browsers that run, as the process list shows them; a termination ends each but
+  // the stubborn ones.
+  std::map<ProcessId, std::string> browsers;
+  std::set<ProcessId> stubborn;
+  std::vector<bool> dataAtTermination;
   ManualClock clock{1700000000};
   NoAppEvents events;
   Platform platform{runner,
@@ -136,6 +157,50 @@ TEST_F(UninstallTest, ReportsEachStepInOrder) {
                                             R"({"step":"u_reg","pct":40,"done":false,"error":""})", kDone}));
 }
 
+// The site's window runs on the profile in the data folder, kept or not: it ends
+// before anything is removed. The wizard's window and a folder that only begins like
+// the profile are none of the removal's.
+TEST_F(UninstallTest, EndsTheAppsWindowsFirst) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "everything");
+    const std::string profile = places().dataDir + "/Profile";
+    browsers = {{812, "Chrome --app=https://site.test/app/?desktop=mac --user-data-dir=" + profile},
+                {813, "Chrome Helper --type=renderer --user-data-dir=" + profile + "/Default"},
+                {900, "Chrome --user-data-dir=" + places().wizardProfileDir + " --app=http://127.0.0.1:5/"},
+                {901, "Chrome --user-data-dir=" + profile + "2"}};
+    dataAtTermination.clear();
+    const std::size_t before = runner.terminated().size();
+    ASSERT_TRUE(uninstall({{"keep", keep}}));
+    EXPECT_EQ(progress.status(), kDone);
+    const std::vector<ProcessId> terminated = runner.terminated();
+    EXPECT_EQ(std::vector<ProcessId>(terminated.begin() + static_cast<std::ptrdiff_t>(before), terminated.end()),
+              (std::vector<ProcessId>{812, 813}));
+    EXPECT_EQ(dataAtTermination, (std::vector<bool>{true, true}));
+    EXPECT_EQ(browsers.size(), 2u);
+    EXPECT_EQ(exists(places().dataDir + "/Profile/Cookies"), keep);
+  }
+}
+
+// A window that does not end keeps everything in place, so that the user may close it
+// and try again.
+TEST_F(UninstallTest, AWindowThatStaysStopsTheRemoval) {
+  browsers = {{812, "Chrome --user-data-dir=" + places().dataDir + "/Profile"}};
+  stubborn = {812};
+  EXPECT_FALSE(uninstall({}));
+  EXPECT_EQ(progress.status(),
+            R"({"step":"u_close","pct":10,"done":false,"error":"u_close|a Mirvane window did not close"})");
+  EXPECT_EQ(runner.terminated(), std::vector<ProcessId>{812});  // asked once, not again and again
+  EXPECT_TRUE(exists(launchAgent));
+  EXPECT_TRUE(isMirvaneBundle(systemCopy));
+  EXPECT_TRUE(isMirvaneBundle(homeCopy));
+  EXPECT_EQ(readFile(places().dataDir + "/Profile/Cookies"), "sign-in");
+  EXPECT_TRUE(registrations().empty());
+
+  browsers.clear();  // the user closes it
+  ASSERT_TRUE(uninstall({}));
+  EXPECT_FALSE(exists(places().dataDir));
+}
+
 TEST_F(UninstallTest, NothingInstalledIsNoFailure) {
   removeTree(systemCopy);
   removeTree(homeCopy);
@@ -163,7 +228,7 @@ TEST_F(UninstallTest, LeavesWhatIsNotMirvanesAndSaysSo) {
     layBundle(homeCopy);
     makeDirs(root / "Applications");
     c.lay(systemCopy);
-    const std::size_t before = runner.calls().size();
+    const std::size_t before = registrations().size();
 
     EXPECT_FALSE(uninstall({}));
     EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +

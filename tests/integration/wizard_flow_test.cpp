@@ -42,6 +42,15 @@ class WizardFlow : public testing::Test, protected test::DownloadedCopy {
 
 TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
   makeDirs(apps + "/Google Chrome.app");
+  // The wizard's browser, which `open` started and left, beside the site's window and
+  // a folder that only begins like the wizard's.
+  const std::string profile = platform.places.wizardProfileDir;
+  runner.captureResult = [&](const Argv&) {
+    return std::optional<std::string>("  1 /sbin/launchd\n"
+                                      "812 Chrome --user-data-dir=" + profile + " --app=x\n"
+                                      "813 Chrome --user-data-dir=" + platform.places.profileDir + "\n"
+                                      "814 Chrome --user-data-dir=" + profile + "2\n");
+  };
   std::thread running([&] { wizard(platform, site); });
 
   const std::optional<test::WizardPage> page = wizardPage();
@@ -61,8 +70,7 @@ TEST_F(WizardFlow, ShowsItsPageInAWindowAndClosesIt) {
             R"("version":")" + std::string(programVersion) + "\"}\n");
   EXPECT_EQ(test::request(page->port, "POST", "/api/do?t=" + page->token, R"({"action":"close"})").body, R"({"ok":1})");
   EXPECT_EQ(exits->waitFor(1), 1);
-  ASSERT_EQ(runner.started().size(), 1u);
-  EXPECT_TRUE(runner.started().front()->killed);
+  EXPECT_EQ(runner.terminated(), std::vector<ProcessId>{812});
   running.join();
 }
 

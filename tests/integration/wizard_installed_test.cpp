@@ -24,6 +24,11 @@ using test::layBundle;
 
 class WizardInstalled : public testing::Test, protected test::DownloadedCopy {
  protected:
+  // No window of the app is open.
+  void SetUp() override {
+    runner.captureResult = [](const Argv&) { return std::optional<std::string>("  1 /sbin/launchd\n"); };
+  }
+
   boost::json::object info(WizardStart start = WizardStart::install) {
     return Wizard(platform, "https://example.test", start).wizardInfo();
   }

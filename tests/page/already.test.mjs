@@ -63,21 +63,21 @@ test('the already installed view starts from the stored choices and updates with
 test('update for an older installed copy, repair for the same, a newer or an unknown one', async (t) => {
   const [major, minor] = VERSION.split('.').map(Number);
   const cases = [
-    // installed version, identifier, main button
-    [JUST_BEFORE, undefined, 'update'],
-    [`${VERSION}.0`, undefined, 'repair'],  // a missing part counts as 0
-    [VERSION, undefined, 'repair'],
-    [`${major + 10}.0.0`, undefined, 'repair'],  // newer, with more digits
-    [`${major - 1}.${minor + 2}.10`, undefined, 'update'],
-    [OLDER_VERSION, 'com.example.other', 'repair'],
+    // installed version, identifier, main button, versions shown
+    [JUST_BEFORE, undefined, 'update', `${JUST_BEFORE} \u2192 ${VERSION}`],
+    [`${VERSION}.0`, undefined, 'repair', VERSION],  // a missing part counts as 0
+    [VERSION, undefined, 'repair', VERSION],
+    [`${major + 10}.0.0`, undefined, 'repair', `${major + 10}.0.0 \u2192 ${VERSION}`],  // newer, with more digits
+    [`${major - 1}.${minor + 2}.10`, undefined, 'update', `${major - 1}.${minor + 2}.10 \u2192 ${VERSION}`],
+    [OLDER_VERSION, 'com.example.other', 'repair', VERSION],
   ];
-  for (const [version, id, button] of cases) {
+  for (const [version, id, button, shown] of cases) {
     await t.test(`${version}${id ? ' of ' + id : ''}`, async (t) => {
       const { wizard, browser, origin } = await wizardSession(t, { prepareHome: installed({ version, id }) });
       const page = await browser.open(wizard.address);
       const en = await textsOf(page, 'en');
       assert.equal(await page.textContent('#go'), en[button]);
-      assert.equal(await page.textContent('.vers'), `${en.version} ${id ? '' : version + ' \u2192 '}${VERSION}`);
+      assert.equal(await page.textContent('.vers'), `${en.version} ${shown}`);
       browser.assertClean(origin);
     });
   }

@@ -14,7 +14,7 @@ const source = fs.readFileSync(
 function loadCatalogue() {
   const context = vm.createContext({});
   vm.runInContext(source, context);
-  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, strings })', context);
+  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, strings })', context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -79,6 +79,40 @@ test('the look-up fills what a row lacks from English', () => {
       assert.equal(set[key], inEnglish.includes(key) ? english[key] : german[key], `${name}: ${key}`);
     }
   }
+});
+
+// The rows speak of the shortcuts an installation on Windows makes; a Mac makes none,
+// and the page there takes the Mac's own wordings of those texts.
+test("the Mac's own wordings, in every language, where the rows speak of shortcuts", () => {
+  const { K, L, PLATFORM_TEXTS, strings } = loadCatalogue();
+  assert.deepEqual(Object.keys(PLATFORM_TEXTS), ['mac']);
+  const mac = PLATFORM_TEXTS.mac;
+  assert.deepEqual(Object.keys(mac), ['ready_sub', 'un_sub']);
+  for (const key of Object.keys(mac)) {
+    assert.deepEqual(Object.keys(mac[key]), CODES, key);
+    for (const code of CODES) {
+      const text = mac[key][code];
+      const where = `mac.${key}.${code}`;
+      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(text, /[<>|\n\r]/, where);
+      assert.equal(strings(code, 'mac')[key], text, where);
+      assert.equal(strings(code)[key], L[code].split('|')[K.indexOf(key)], `${code}.${key} of the row`);
+      assert.notEqual(text, strings(code)[key], where);
+    }
+  }
+  assert.equal(mac.ready_sub.en, 'Open it anytime from Launchpad or your Applications folder.');
+  assert.equal(strings('en').ready_sub, 'Open it anytime from the Mirvane icon on your desktop.');
+  assert.equal(strings('en').un_sub,
+    'The app, shortcuts and system entries will be removed. Your account and messages stay safe on the server.');
+  assert.equal(mac.un_sub.en,
+    'The app and its system entries will be removed. Your account and messages stay safe on the server.');
+  // Every other text is the row's; a language the table lacks takes its English
+  // wording; an unknown platform, the rows alone.
+  for (const key of K.filter((k) => !(k in mac))) assert.equal(strings('de', 'mac')[key], strings('de')[key], key);
+  delete mac.ready_sub.de;
+  assert.equal(strings('de', 'mac').ready_sub, mac.ready_sub.en);
+  assert.deepEqual(strings('de', 'windows'), strings('de'));
+  assert.deepEqual(strings('de', 'constructor'), strings('de'));
 });
 
 test('every language shows its legal line with exactly one link, where {terms} stands', async (t) => {

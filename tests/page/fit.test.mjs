@@ -5,6 +5,7 @@
 // text is cut off, spills out of its box, runs into other text, or leaves the card or
 // the window. Each view is reached once, with the service's status answers replaced,
 // and every language is then drawn into it in turn, as the language selector does.
+// The program is the Mac edition: the views show the Mac's own wordings.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { WINDOW, steerStatus } from './support/browser.mjs';
@@ -34,7 +35,7 @@ function misfits(code) {
   }
   const SLACK = 1; // px: subpixel positions and whole-pixel font metrics
   const lang = document.documentElement.lang;
-  const texts = strings(lang);
+  const texts = strings(lang, 'mac');
   const card = document.getElementById('card');
   const pen = document.createElement('canvas').getContext('2d');
   pen.lang = lang;
@@ -220,7 +221,8 @@ async function openSteered(t, wizardOptions) {
   const { wizard, browser, context, origin } = await wizardSession(t, wizardOptions, { reducedMotion: 'reduce' });
   const setStatus = await steerStatus(context);
   const page = await browser.open(wizard.address);
-  const textSets = await page.evaluate(() => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code)])));
+  const textSets = await page.evaluate(
+    () => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code, 'mac')])));
   assert.equal(Object.keys(textSets).length, 30);
   return { wizard, browser, context, origin, setStatus, at: { page }, textSets };
 }

@@ -1,10 +1,13 @@
 // The install flow in the browser against the real program: options, the progress
 // view stepping through the installation, the done view and its buttons.
 import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
 import { test } from 'node:test';
 import { recordPage, switchStates, textsOf, waitForBurst, waitForBurstEnd } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { SITE } from './support/wizard.mjs';
+import { NOBODY, chownTree, dropsPrivileges } from '../support/harness.mjs';
 import { VERSION } from '../support/version.mjs';
 
 const CIRC = 439.8;
@@ -69,6 +72,8 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   // The done view; the progress timer has stopped, the slow heartbeat goes on.
   assert.equal(await page.textContent('.end h2'), en.ready);
   assert.equal(await page.textContent('.end .txt'), en.ready_sub);
+  // A Mac installation makes no desktop icon.
+  assert.equal(en.ready_sub, 'Open it anytime from Launchpad or your Applications folder.');
   assert.equal(await page.textContent('#la'), en.launch);
   assert.equal(await page.textContent('#cl'), en.close);
   assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
@@ -178,5 +183,29 @@ test("the terms link opens the site's legal page in a new window", async (t) => 
   ]);
   assert.equal(request.url(), `${SITE}/legal`);
   assert.equal(page.url(), wizard.address);
+  browser.assertClean(origin);
+});
+
+// A removal that kept the data leaves the choices behind: the next installation starts
+// from them and stores what its switches show.
+test('the choices a removal kept are where the next installation starts', async (t) => {
+  const data = (home) => path.join(home, 'Library', 'Application Support', 'Mirvane');
+  const { wizard, browser, origin } = await wizardSession(t, {
+    prepareHome: async (home) => {
+      await fs.mkdir(data(home), { recursive: true });
+      await fs.writeFile(path.join(data(home), 'prefs.json'), JSON.stringify({ games: false, autostart: false }));
+      if (dropsPrivileges) await chownTree(home, NOBODY);
+    },
+  });
+  const page = await browser.open(wizard.address);
+  assert.equal(await page.locator('#un').count(), 0, 'no copy is installed');
+  assert.deepEqual(await switchStates(page), {
+    autostart: { on: false, aria: 'false' }, games: { on: false, aria: 'false' }, launch: { on: true, aria: 'true' },
+  });
+  await page.click('[data-o="launch"]');
+  await page.click('#go');
+  await page.locator('#la').waitFor({ timeout: 20000 });
+  const prefs = JSON.parse(await fs.readFile(path.join(data(wizard.home), 'prefs.json'), 'utf8'));
+  assert.deepEqual([prefs.games, prefs.autostart], [false, false]);
   browser.assertClean(origin);
 });

@@ -51,6 +51,15 @@ class RecordingRunner final : public ProcessRunner {
     return captureResult(argv);
   }
   void reapEnded() override {}
+  void terminate(ProcessId id) override {
+    {
+      std::lock_guard lock(mu_);
+      terminated_.push_back(id);
+    }
+    if (onTerminate) onTerminate(id);
+  }
+  // Called after each termination is recorded, on the terminating thread.
+  std::function<void(ProcessId)> onTerminate;
 
   std::vector<Argv> calls() const {
     std::lock_guard lock(mu_);
@@ -70,6 +79,10 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     return started_;
   }
+  std::vector<ProcessId> terminated() const {
+    std::lock_guard lock(mu_);
+    return terminated_;
+  }
 
  private:
   void record(const Argv& argv) {
@@ -82,6 +95,7 @@ class RecordingRunner final : public ProcessRunner {
   mutable std::condition_variable recorded_;
   std::vector<Argv> calls_;
   std::vector<std::shared_ptr<Process>> started_;
+  std::vector<ProcessId> terminated_;
 };
 
 }  // namespace mirvane::test

@@ -30,6 +30,8 @@ inline Timings quickTimings() {
   timings.closeDelay = 5ms;
   timings.launchDelay = 5ms;
   timings.watchdogPeriod = 20ms;
+  timings.windowEndBound = 50ms;
+  timings.windowEndPoll = 5ms;
   return timings;
 }
 

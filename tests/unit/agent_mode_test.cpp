@@ -39,8 +39,8 @@ TEST(WatchWindow, EndsAtTheSeventhConsecutiveMiss) {
     std::atomic<size_t> check = 0;
     runner.captureResult = [&](const Argv&) -> std::optional<std::string> {
       size_t i = check++;
-      if (i < c.seen.size() && c.seen[i]) return "browser --user-data-dir=" + platform.places.profileDir + "\n";
-      return "other\n";
+      if (i < c.seen.size() && c.seen[i]) return "812 browser --user-data-dir=" + platform.places.profileDir + "\n";
+      return "  1 other\n";
     };
     watchWindow(platform);
     EXPECT_EQ(runner.calls().size(), c.checks);

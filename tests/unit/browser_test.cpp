@@ -72,7 +72,6 @@ TEST_F(BrowserTest, OpenWindowArgumentVector) {
   const std::string profile = root / "Application Support/Profile";
   auto window = openWindow(platform, address, profile, {"--window-size=880,600", "--x"});
   EXPECT_TRUE(window.started);
-  EXPECT_TRUE(window.process);
   const Argv expected = {"open", "-na", system() + "/Chromium.app", "--args", "--app=" + address,
                          "--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
                          "--class=Mirvane", "--disable-features=Translate", "--window-size=880,600", "--x"};
@@ -82,7 +81,6 @@ TEST_F(BrowserTest, OpenWindowArgumentVector) {
 TEST_F(BrowserTest, FallsBackToTheDefaultHandler) {
   auto noBrowser = openWindow(platform, "https://site.test", "/p");
   EXPECT_FALSE(noBrowser.started);
-  EXPECT_FALSE(noBrowser.process);
 
   install(system(), "Arc");
   runner.startOk = [](const Argv& argv) { return argv.size() == 2; };  // the app-window start fails
@@ -98,11 +96,11 @@ TEST_F(BrowserTest, FallsBackToTheDefaultHandler) {
 
 TEST_F(BrowserTest, WindowOpenIsASubstringOfTheProcessList) {
   runner.captureResult = [](const Argv&) {
-    return std::optional<std::string>("/bin/x --user-data-dir=/home/u/Profile2 --app=y\n");
+    return std::optional<std::string>("  1 /sbin/launchd\n812 /bin/x --user-data-dir=/home/u/Profile2 --app=y\n");
   };
   EXPECT_TRUE(windowOpen(platform, "/home/u/Profile"));
   EXPECT_FALSE(windowOpen(platform, "/home/u/profile"));
-  EXPECT_EQ(runner.calls().back(), (Argv{"ps", "-axo", "command="}));
+  EXPECT_EQ(runner.calls().back(), (Argv{"ps", "-axo", "pid=,command="}));
 
   runner.captureResult = [](const Argv&) { return std::optional<std::string>{}; };
   EXPECT_FALSE(windowOpen(platform, "/home/u/Profile"));

@@ -119,27 +119,5 @@ TEST(Patterns, DeepLink) {
   }
 }
 
-TEST(Patterns, Language) {
-  struct Case { std::string text; std::optional<std::string> code; } cases[] = {
-      {"(\n    \"en-US\",\n    \"tr-TR\"\n)", "en"},
-      {"(\n    de\n)", kNone},
-      {"(\"de\")", "de"},
-      {"pt_BR", "pt"},
-      {"zh-Hans-CN", "zh"},
-      // The leftmost match may begin inside a longer code.
-      {"fil-PH", "il"},
-      {"abc\"", "bc"},
-      {"EN-us-", "us"},
-      {"EN-US", kNone},
-      {"e-n-", kNone},
-      {"en", kNone},
-      {"en.", kNone},
-      {"\xff" "en-", "en"},
-      {"\u00e9n-en_", "en"},
-      {"", kNone},
-  };
-  for (const auto& c : cases) EXPECT_EQ(owned(firstLanguageCode(c.text)), c.code) << bytes(c.text);
-}
-
 }  // namespace
 }  // namespace mirvane

@@ -1,4 +1,5 @@
-// The system language: from the environment, then from the language list.
+// The system language: from the environment, then from the first entry of the
+// language list.
 #include <gtest/gtest.h>
 
 #include "support/recording_runner.h"
@@ -11,31 +12,57 @@ namespace {
 using test::RecordingRunner;
 using test::ScopedEnv;
 
-TEST(SysLang, EnvironmentThenLanguageListThenEnglish) {
+TEST(SysLang, EnvironmentFirst) {
   using Env = std::optional<std::string>;
   const Env unset;
   struct Case {
     Env lcAll, lcMessages, lang;
-    std::optional<std::string> languageList;  // none: `defaults` fails
     const char* expected;
   } cases[] = {
-      {unset, unset, "C.UTF-8", unset, "c."},
-      {unset, unset, "de_DE.UTF-8", unset, "de"},
-      {"C", "", "fr_FR", unset, "fr"},
-      {"es_ES", "it_IT", "de_DE", unset, "es"},
-      {unset, "PT_br", "de", unset, "pt"},
-      {unset, unset, unset, "(\n    \"en-US\",\n    \"de-DE\"\n)\n", "en"},
-      {"C", unset, "", "(\n    \"de-DE\"\n)\n", "de"},
-      {unset, unset, unset, "(\n    \"fil-PH\"\n)\n", "il"},
-      {unset, unset, unset, "(\n    \"zh_CN\"\n)\n", "zh"},
-      {unset, unset, unset, "(\n    de\n)\n", "en"},
-      {unset, unset, unset, unset, "en"},
+      {unset, unset, "C.UTF-8", "c."},
+      {unset, unset, "de_DE.UTF-8", "de"},
+      {"C", "", "fr_FR", "fr"},
+      {"es_ES", "it_IT", "de_DE", "es"},
+      {unset, "PT_br", "de", "pt"},
   };
   for (const auto& c : cases) {
     ScopedEnv lcAll("LC_ALL", c.lcAll), lcMessages("LC_MESSAGES", c.lcMessages), lang("LANG", c.lang);
     RecordingRunner runner;
+    runner.captureResult = [](const Argv&) { return std::optional<std::string>("(\n    \"ja-JP\"\n)\n"); };
+    EXPECT_EQ(sysLang(runner), c.expected) << c.lang.value_or("-");
+  }
+}
+
+// What `defaults read -g AppleLanguages` prints: an entry made only of letters, digits
+// and "_" goes without quotes. The first entry is the user's language.
+TEST(SysLang, TheFirstEntryOfTheLanguageList) {
+  struct Case {
+    std::optional<std::string> languageList;  // none: `defaults` failed
+    const char* expected;
+  } cases[] = {
+      {"(\n    \"en-US\",\n    \"de-DE\"\n)\n", "en"},
+      {"(\n    tr,\n    \"en-US\"\n)\n", "tr"},
+      {"(\n    de\n)\n", "de"},
+      {"(\n    ja,\n    en\n)\n", "ja"},
+      {"(\n    \"zh-Hans-CN\",\n    \"en-US\"\n)\n", "zh"},
+      {"(\n    \"sr-Latn\"\n)\n", "sr"},
+      {"(\n    \"es-419\"\n)\n", "es"},
+      {"(\n    \"pt_BR\"\n)\n", "pt"},
+      {"(\n    \"EN-us\"\n)\n", "en"},
+      {"(\n    DE\n)\n", "de"},
+      // A subtag of three letters decides nothing: the next entry does.
+      {"(\n    \"fil-PH\",\n    \"tr-TR\"\n)\n", "tr"},
+      {"(\n    \"yue-Hant-HK\",\n    fil\n)\n", "en"},
+      {"(\n    \"fil-PH\"\n)\n", "en"},
+      {"(\n)\n", "en"},
+      {"", "en"},
+      {std::nullopt, "en"},
+  };
+  ScopedEnv lcAll("LC_ALL", std::nullopt), lcMessages("LC_MESSAGES", std::nullopt), lang("LANG", std::nullopt);
+  for (const auto& c : cases) {
+    RecordingRunner runner;
     runner.captureResult = [&](const Argv&) { return c.languageList; };
-    EXPECT_EQ(sysLang(runner), c.expected) << c.lang.value_or("-") << " " << c.languageList.value_or("-");
+    EXPECT_EQ(sysLang(runner), c.expected) << c.languageList.value_or("(failed)");
   }
 }
 

@@ -137,8 +137,10 @@ export async function steerStatus(context) {
   return set;
 }
 
-export function textsOf(page, code) {
-  return page.evaluate((lang) => strings(lang), code);
+// The texts the page shows in a language: the program under test is the Mac edition,
+// whose info document says so.
+export function textsOf(page, code, platform = 'mac') {
+  return page.evaluate(([lang, where]) => strings(lang, where), [code, platform]);
 }
 
 export async function switchStates(page) {

@@ -1,0 +1,20 @@
+#pragma once
+// The user's language from the list of preferred languages that
+// `defaults read -g AppleLanguages` prints:
+//   (
+//       tr,
+//       "en-US"
+//   )
+// An entry goes without quotes when it needs none.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirvane {
+
+// The language subtag of the first entry whose subtag has two letters, lower-cased:
+// "tr" of tr, "zh" of "zh-Hans-CN", "en" of "EN-us". An entry with a longer subtag,
+// such as "fil-PH", passes on to the next. None when no entry decides.
+std::optional<std::string> firstLanguage(std::string_view list);
+
+}  // namespace mirvane
