@@ -6,6 +6,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
+import { openWebKit } from './webkit.mjs';
+
 const ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--no-first-run', '--disable-quic',
@@ -33,8 +35,16 @@ function countConfetti() {
   };
 }
 
-// Options: viewport, locale, reducedMotion, as playwright takes them.
-export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' } = {}) {
+// The engines the shared page tests run in: chromium through playwright, and WebKit,
+// Safari's engine, through WebDriver.
+export const ENGINES = ['chromium', 'webkit'];
+
+// Options: viewport, locale, reducedMotion, as playwright takes them, and the engine.
+export async function openBrowser({ engine = 'chromium', ...options } = {}) {
+  return engine === 'webkit' ? openWebKitBrowser(options) : openChromium(options);
+}
+
+async function openChromium({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' }) {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -56,6 +66,7 @@ export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reduced
   });
   context.on('weberror', (error) => errors.push(error.error().message));
   return {
+    engine: 'chromium',
     context,
     // Opens the wizard's page and waits for its first view. A script opens it, so that
     // its own script may close it, as it may close the wizard's app window.
@@ -78,6 +89,32 @@ export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reduced
       await context.close();
       await fs.rm(profile, { recursive: true, force: true });
     },
+  };
+}
+
+// WebDriver has no scripts that run before the page's own: errors are recorded from the
+// first view on, and what the page asked for is read from its resource timing.
+async function openWebKitBrowser({ viewport = WINDOW, ...options }) {
+  const { page, end } = await openWebKit(options);
+  await page.setViewportSize(viewport);
+  return {
+    engine: 'webkit',
+    async open(address) {
+      await page.session.command('POST', '/url', { url: address });
+      await page.locator('#card .view').waitFor();
+      await page.evaluate(() => {
+        window.pageErrors = [];
+        window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+        window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
+      });
+      return page;
+    },
+    async assertClean(origin) {
+      assert.deepEqual(await page.evaluate(() => window.pageErrors), []);
+      const requests = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+      assert.deepEqual(requests.filter((url) => !url.startsWith(origin + '/')), []);
+    },
+    close: end,
   };
 }
 
@@ -135,6 +172,25 @@ export async function steerStatus(context) {
   });
   await context.route((url) => url.pathname === '/api/do', (route) => route.fulfill({ json: {} }));
   return set;
+}
+
+// The same steering from inside one page, for the tests both engines run: its fetch
+// is wrapped once it shows its first view (before that it asks for no status).
+export async function steerPage(page) {
+  await page.evaluate(() => {
+    const pageFetch = window.fetch;
+    const json = (value) => new Response(JSON.stringify(value), { headers: { 'Content-Type': 'application/json' } });
+    window.steeredStatus = { step: '', pct: 0, done: false, error: '' };
+    window.fetch = async (...args) => {
+      const { pathname } = new URL(String(args[0]), location.href);
+      if (pathname === '/api/do') return json({});
+      const response = await pageFetch(...args);
+      return pathname === '/api/status' ? json(window.steeredStatus) : response;
+    };
+  });
+  return (fields) => page.evaluate((status) => {
+    window.steeredStatus = { step: '', pct: 0, done: false, error: '', ...status };
+  }, fields);
 }
 
 export function textsOf(page, code) {
