@@ -13,8 +13,14 @@ import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
 
 // A window pulled narrow: one column, as small as an app window is likely to be made.
+// WebKit lays each language out several times slower than chromium: it measures the
+// 880x600 window alone, the size of the wizard's window (Safari's own windows are
+// mostly wider), and the narrow layout is left to chromium.
 const NARROW = { width: 480, height: 600 };
-const SIZES = [['880x600', WINDOW], ['480x600', NARROW]];
+const SIZES = {
+  chromium: [['880x600', WINDOW], ['480x600', NARROW]],
+  webkit: [['880x600', WINDOW]],
+};
 // The keys whose text the status line shows, after "installing" or "u_close".
 const STATUS_KEYS = ['s_prep', 's_copy', 's_cfg', 's_reg', 's_done'];
 const REMOVAL_KEYS = ['u_close', 'u_reg', 'u_files', 'u_done'];
@@ -170,7 +176,7 @@ function misfits(code) {
 // Measures the views of one wizard page in every language. `at.page` is the page
 // measured and `at.setStatus` steers its status answers; a test may replace both. The
 // misfits found gather in `problems`.
-function languageWalk(at, textSets, problems) {
+function languageWalk(engine, at, textSets, problems) {
   const codes = Object.keys(textSets);
   const look = async (view, size, code, choose) => {
     const found = await at.page.evaluate(misfits, choose ? code : null);
@@ -180,7 +186,7 @@ function languageWalk(at, textSets, problems) {
   // view on to a further state of the same language, which is measured as well under
   // the name that `then` gives it.
   const inEveryLanguage = async (view, then) => {
-    for (const [size, viewport] of SIZES) {
+    for (const [size, viewport] of SIZES[engine]) {
       await at.page.setViewportSize(viewport);
       for (const code of codes) {
         await look(view, size, code, true);
@@ -236,10 +242,10 @@ async function openSteered(t, engine, wizardOptions) {
 }
 
 for (const engine of ENGINES) {
-  test(`every language fits its boxes in every view, in the 880x600 window and the narrow layout (${engine})`, async (t) => {
+  test(`every language fits its boxes in every view, at ${SIZES[engine].map(([size]) => size).join(' and ')} (${engine})`, async (t) => {
     const { browser, origin, at, reopen, textSets } = await openSteered(t, engine, {});
     const problems = [];
-    const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, problems);
+    const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);
 
     await inEveryLanguage('install');
 
@@ -272,7 +278,7 @@ for (const engine of ENGINES) {
     const { browser, origin, at, reopen, textSets } = await openSteered(t, engine,
       { prepareHome: installed({ version: '7.6.0', autostart: true }) });
     const problems = [];
-    const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, problems);
+    const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);
 
     await inEveryLanguage('already');
     await at.page.click('#un');
