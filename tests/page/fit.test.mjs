@@ -242,7 +242,8 @@ async function openSteered(t, engine, wizardOptions) {
 }
 
 for (const engine of ENGINES) {
-  test(`every language fits its boxes in every view, at ${SIZES[engine].map(([size]) => size).join(' and ')} (${engine})`, async (t) => {
+  const sizes = SIZES[engine].map(([size]) => size).join(' and ');
+  test(`every language fits its boxes in every view, at ${sizes} (${engine})`, async (t) => {
     const { browser, origin, at, reopen, textSets } = await openSteered(t, engine, {});
     const problems = [];
     const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);

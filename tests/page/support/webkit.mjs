@@ -17,21 +17,26 @@ const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const KEYS = { Tab: '\uE004', Enter: '\uE007', Space: ' ' };
 
 // Starts a program and gives it with a promise of its end; its output goes nowhere.
-function start(command, args, options) {
-  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'ignore', ...(options.fds ?? [])], ...options });
+function start(command, args, { env, pipes = [] } = {}) {
+  const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'ignore', ...pipes] });
   const ended = new Promise((resolve) => child.on('exit', resolve));
   return { child, ended };
 }
 
+// Asked to end, Xvfb takes its lock file and socket out of /tmp with it; a program
+// that does not end within 5 s is killed.
 async function stop(program) {
-  program.child.kill('SIGKILL');
+  if (program.child.exitCode !== null || program.child.signalCode !== null) return;
+  program.child.kill('SIGTERM');
+  const timer = setTimeout(() => program.child.kill('SIGKILL'), 5000);
   await program.ended;
+  clearTimeout(timer);
 }
 
 // Xvfb picks a display that no other test holds and writes its number once it listens.
 async function startDisplay() {
   const program = start('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { fds: ['pipe'] });
+    { pipes: ['pipe'] });
   let number = '';
   program.child.stdio[3].on('data', (chunk) => { number += chunk; });
   for (let waited = 0; waited < 10000; waited += 20) {
@@ -163,10 +168,12 @@ class WebKitPage {
   }
 }
 
-// Options: locale and reducedMotion, as openBrowser takes them. MiniBrowser
-// takes the language from the environment and reduced motion from GTK's setting that
-// turns animations off; its home, caches and settings are kept in a folder of its own.
-export async function openWebKit({ locale = 'en-US', reducedMotion = 'no-preference' }) {
+// Options: reducedMotion, as openBrowser takes it; MiniBrowser takes it from GTK's
+// setting that turns animations off. Its language stays English whatever the
+// environment says, so a test of the language the page starts in is chromium's alone.
+// Its home, caches and settings are kept in a folder of its own.
+export async function openWebKit({ reducedMotion = 'no-preference', ...rest }) {
+  if (rest.locale) throw new Error('WebKit runs in English only');
   const home = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-webkit-'));
   const config = path.join(home, 'config');
   await fs.mkdir(path.join(config, 'gtk-3.0'), { recursive: true });
@@ -174,15 +181,18 @@ export async function openWebKit({ locale = 'en-US', reducedMotion = 'no-prefere
     `[Settings]\ngtk-enable-animations=${reducedMotion === 'reduce' ? 0 : 1}\n`);
   const { program: display, display: DISPLAY } = await startDisplay();
   const port = await freePort();
-  const language = locale.replace('-', '_');
   const driver = start(DRIVER, [`--port=${port}`], {
     env: {
       PATH: '/usr/bin:/bin', DISPLAY, HOME: home, TMPDIR: home,
       XDG_CONFIG_HOME: config, XDG_CACHE_HOME: path.join(home, 'cache'), XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_RUNTIME_DIR: home, LANG: `${language}.UTF-8`, LANGUAGE: language,
+      XDG_RUNTIME_DIR: home,
     },
   });
+  let session = null;
+  // The session's end closes MiniBrowser and its processes; the driver's and the
+  // display's end takes whatever is left.
   const end = async () => {
+    await session?.command('DELETE', '').catch(() => {});
     await stop(driver);
     await stop(display);
     await fs.rm(home, { recursive: true, force: true });
@@ -193,7 +203,7 @@ export async function openWebKit({ locale = 'en-US', reducedMotion = 'no-prefere
     const created = await new Session(base + '/session').command('POST', '', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
     });
-    const session = new Session(`${base}/session/${created.sessionId}`);
+    session = new Session(`${base}/session/${created.sessionId}`);
     return { page: new WebKitPage(session), end };
   } catch (error) {
     await end();
