@@ -5,7 +5,8 @@
 // text is cut off, spills out of its box, runs into other text, or leaves the card or
 // the window. Each view is reached once, with the service's status answers replaced,
 // and every language is then drawn into it in turn, as the language selector does.
-// Both engines run it: chromium, and WebKit with its own faces for the system font.
+// Chromium runs all of it; WebKit, with its own faces for the system font, a part
+// (below).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { ENGINES, WINDOW, steerPage } from './support/browser.mjs';
@@ -13,14 +14,14 @@ import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
 
 // A window pulled narrow: one column, as small as an app window is likely to be made.
-// WebKit lays each language out several times slower than chromium: it measures the
-// 880x600 window alone, the size of the wizard's window (Safari's own windows are
-// mostly wider), and the narrow layout is left to chromium.
 const NARROW = { width: 480, height: 600 };
-const SIZES = {
-  chromium: [['880x600', WINDOW], ['480x600', NARROW]],
-  webkit: [['880x600', WINDOW]],
-};
+// WebKit lays each language out several times slower than chromium, and the test
+// command has two cores: WebKit measures the 880x600 window alone, the size of the
+// wizard's window (Safari's own windows are mostly wider), in the language with the
+// most text of each script, and in those whose faces stand apart (Urdu's Nastaliq,
+// Persian beside Arabic, Vietnamese with its stacked marks). Chromium measures all.
+const SIZES = { chromium: [['880x600', WINDOW], ['480x600', NARROW]], webkit: [['880x600', WINDOW]] };
+const WEBKIT_LANGUAGES = ['fr', 'de', 'vi', 'bg', 'el', 'ar', 'fa', 'ur', 'hi', 'th', 'ja', 'ko', 'zh'];
 // The keys whose text the status line shows, after "installing" or "u_close".
 const STATUS_KEYS = ['s_prep', 's_copy', 's_cfg', 's_reg', 's_done'];
 const REMOVAL_KEYS = ['u_close', 'u_reg', 'u_files', 'u_done'];
@@ -177,7 +178,7 @@ function misfits(code) {
 // measured and `at.setStatus` steers its status answers; a test may replace both. The
 // misfits found gather in `problems`.
 function languageWalk(engine, at, textSets, problems) {
-  const codes = Object.keys(textSets);
+  const codes = engine === 'webkit' ? WEBKIT_LANGUAGES : Object.keys(textSets);
   const look = async (view, size, code, choose) => {
     const found = await at.page.evaluate(misfits, choose ? code : null);
     problems.push(...found.map((problem) => `${code}, ${view}, ${size}: ${problem}`));
@@ -238,12 +239,14 @@ async function openSteered(t, engine, wizardOptions) {
   const textSets = await at.page.evaluate(
     () => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code)])));
   assert.equal(Object.keys(textSets).length, 30);
+  assert.deepEqual(WEBKIT_LANGUAGES.filter((code) => !textSets[code]), []);
   return { browser, origin, at, reopen, textSets };
 }
 
 for (const engine of ENGINES) {
   const sizes = SIZES[engine].map(([size]) => size).join(' and ');
-  test(`every language fits its boxes in every view, at ${sizes} (${engine})`, async (t) => {
+  test(`${engine === 'webkit' ? 'a language of each script' : 'every language'} fits its boxes in every view, `
+    + `at ${sizes} (${engine})`, async (t) => {
     const { browser, origin, at, reopen, textSets } = await openSteered(t, engine, {});
     const problems = [];
     const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);
@@ -275,7 +278,8 @@ for (const engine of ENGINES) {
     await browser.assertClean(origin);
   });
 
-  test(`every language fits the views of an installed copy and of its removal (${engine})`, async (t) => {
+  test(`${engine === 'webkit' ? 'a language of each script' : 'every language'} fits the views of an installed `
+    + `copy and of its removal (${engine})`, async (t) => {
     const { browser, origin, at, reopen, textSets } = await openSteered(t, engine,
       { prepareHome: installed({ version: '7.6.0', autostart: true }) });
     const problems = [];

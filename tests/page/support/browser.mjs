@@ -1,5 +1,6 @@
 // Debian's chromium driven by playwright-core, with a profile of its own for every
-// browser, and a record of what each page asked for and what went wrong in it.
+// browser, and a record of what each page asked for and what went wrong in it; or
+// Debian's WebKit through WebDriver (webkit.mjs) for the tests both engines run.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import os from 'node:os';
@@ -66,7 +67,6 @@ async function openChromium({ viewport = WINDOW, locale = 'en-US', reducedMotion
   });
   context.on('weberror', (error) => errors.push(error.error().message));
   return {
-    engine: 'chromium',
     context,
     // Opens the wizard's page and waits for its first view. A script opens it, so that
     // its own script may close it, as it may close the wizard's app window.
@@ -98,7 +98,6 @@ async function openWebKitBrowser({ viewport = WINDOW, ...options }) {
   const { page, end } = await openWebKit(options);
   await page.setViewportSize(viewport);
   return {
-    engine: 'webkit',
     async open(address) {
       await page.session.command('POST', '/url', { url: address });
       await page.locator('#card .view').waitFor();
@@ -163,10 +162,11 @@ export async function recordPage(context) {
 // the service, which keeps it alive, and its answer is replaced by the status last
 // set. Actions are answered at once and never reach the service. Gives the setter,
 // which takes the fields that differ from an idle status.
+const IDLE_STATUS = { step: '', pct: 0, done: false, error: '' };
+
 export async function steerStatus(context) {
-  let status = {};
-  const set = (fields) => { status = { step: '', pct: 0, done: false, error: '', ...fields }; };
-  set({});
+  let status = IDLE_STATUS;
+  const set = (fields) => { status = { ...IDLE_STATUS, ...fields }; };
   await context.route((url) => url.pathname === '/api/status', async (route) => {
     await route.fulfill({ response: await route.fetch(), json: status });
   });
@@ -177,20 +177,18 @@ export async function steerStatus(context) {
 // The same steering from inside one page, for the tests both engines run: its fetch
 // is wrapped once it shows its first view (before that it asks for no status).
 export async function steerPage(page) {
-  await page.evaluate(() => {
+  await page.evaluate((idle) => {
     const pageFetch = window.fetch;
     const json = (value) => new Response(JSON.stringify(value), { headers: { 'Content-Type': 'application/json' } });
-    window.steeredStatus = { step: '', pct: 0, done: false, error: '' };
+    window.steeredStatus = idle;
     window.fetch = async (...args) => {
       const { pathname } = new URL(String(args[0]), location.href);
       if (pathname === '/api/do') return json({});
       const response = await pageFetch(...args);
       return pathname === '/api/status' ? json(window.steeredStatus) : response;
     };
-  });
-  return (fields) => page.evaluate((status) => {
-    window.steeredStatus = { step: '', pct: 0, done: false, error: '', ...status };
-  }, fields);
+  }, IDLE_STATUS);
+  return (fields) => page.evaluate((status) => { window.steeredStatus = status; }, { ...IDLE_STATUS, ...fields });
 }
 
 export function textsOf(page, code) {
