@@ -94,7 +94,7 @@ async function main() {
     say(`the setup wizard is at ${wizard}`);
 
     if (display) {
-      say('it is open in a chromium window: click Install; the site opens when it is done (click "Show what I play" there). Ctrl-C ends the demo.');
+      say('it is open in a chromium window: click Install; the site opens when it is done. Ctrl-C ends the demo.');
       await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the installed copy to answer' });
       say(`the installed copy is the resident agent; it reports the game "${await currentGame()}"`);
       await new Promise(() => {});

@@ -5,16 +5,23 @@
 // text is cut off, spills out of its box, runs into other text, or leaves the card or
 // the window. Each view is reached once, with the service's status answers replaced,
 // and every language is then drawn into it in turn, as the language selector does.
-// The program is the Mac edition: the views show the Mac's own wordings.
+// The program is the Mac edition: the views show the Mac's own wordings. Chromium runs
+// all of it; WebKit, with its own faces for the system font, a part (below).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { WINDOW, steerStatus } from './support/browser.mjs';
+import { ENGINES, WINDOW, steerPage } from './support/browser.mjs';
 import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
 
 // A window pulled narrow: one column, as small as an app window is likely to be made.
 const NARROW = { width: 480, height: 600 };
-const SIZES = [['880x600', WINDOW], ['480x600', NARROW]];
+// WebKit lays each language out several times slower than chromium, and the test
+// command has two cores: WebKit measures the 880x600 window alone, the size of the
+// wizard's window (Safari's own windows are mostly wider), in the language with the
+// most text of each script, and in those whose faces stand apart (Urdu's Nastaliq,
+// Persian beside Arabic, Vietnamese with its stacked marks). Chromium measures all.
+const SIZES = { chromium: [['880x600', WINDOW], ['480x600', NARROW]], webkit: [['880x600', WINDOW]] };
+const WEBKIT_LANGUAGES = ['fr', 'de', 'vi', 'bg', 'el', 'ar', 'fa', 'ur', 'hi', 'th', 'ja', 'ko', 'zh'];
 // The keys whose text the status line shows, after "installing" or "u_close".
 const STATUS_KEYS = ['s_prep', 's_copy', 's_cfg', 's_reg', 's_done'];
 const REMOVAL_KEYS = ['u_close', 'u_reg', 'u_files', 'u_done'];
@@ -168,9 +175,10 @@ function misfits(code) {
 }
 
 // Measures the views of one wizard page in every language. `at.page` is the page
-// measured, which a test may replace; the misfits found gather in `problems`.
-function languageWalk(at, textSets, setStatus, problems) {
-  const codes = Object.keys(textSets);
+// measured and `at.setStatus` steers its status answers; a test may replace both. The
+// misfits found gather in `problems`.
+function languageWalk(engine, at, textSets, problems) {
+  const codes = engine === 'webkit' ? WEBKIT_LANGUAGES : Object.keys(textSets);
   const look = async (view, size, code, choose) => {
     const found = await at.page.evaluate(misfits, choose ? code : null);
     problems.push(...found.map((problem) => `${code}, ${view}, ${size}: ${problem}`));
@@ -179,7 +187,7 @@ function languageWalk(at, textSets, setStatus, problems) {
   // view on to a further state of the same language, which is measured as well under
   // the name that `then` gives it.
   const inEveryLanguage = async (view, then) => {
-    for (const [size, viewport] of SIZES) {
+    for (const [size, viewport] of SIZES[engine]) {
       await at.page.setViewportSize(viewport);
       for (const code of codes) {
         await look(view, size, code, true);
@@ -195,7 +203,7 @@ function languageWalk(at, textSets, setStatus, problems) {
   // marks it (a step outside the list marks every item passed): the text alone may be
   // the view's first one.
   const showStep = async (key, text) => {
-    setStatus({ step: key, pct: 82 });
+    await at.setStatus({ step: key, pct: 82 });
     await at.page.waitForFunction(([step, shown]) => {
       const items = [...document.querySelectorAll('[data-k]')];
       const current = items.find((item) => item.dataset.k === step);
@@ -217,81 +225,89 @@ function languageWalk(at, textSets, setStatus, problems) {
   return { inEveryLanguage, atLongestStep };
 }
 
-async function openSteered(t, wizardOptions) {
-  const { wizard, browser, context, origin } = await wizardSession(t, wizardOptions, { reducedMotion: 'reduce' });
-  const setStatus = await steerStatus(context);
-  const page = await browser.open(wizard.address);
-  const textSets = await page.evaluate(
+// Opens a wizard page whose status answers are steered; `reopen` closes it and opens
+// a fresh one in its place.
+async function openSteered(t, engine, wizardOptions) {
+  const { wizard, browser, origin } = await wizardSession(t, wizardOptions, { engine, reducedMotion: 'reduce' });
+  const at = {};
+  const reopen = async () => {
+    await at.page?.close();
+    at.page = await browser.open(wizard.address);
+    at.setStatus = await steerPage(at.page);
+  };
+  await reopen();
+  const textSets = await at.page.evaluate(
     () => Object.fromEntries(Object.keys(L).map((code) => [code, strings(code, 'mac')])));
   assert.equal(Object.keys(textSets).length, 30);
-  return { wizard, browser, context, origin, setStatus, at: { page }, textSets };
+  assert.deepEqual(WEBKIT_LANGUAGES.filter((code) => !textSets[code]), []);
+  return { browser, origin, at, reopen, textSets };
 }
 
-test('every language fits its boxes in every view, in the 880x600 window and the narrow layout', async (t) => {
-  const { wizard, browser, context, origin, setStatus, at, textSets } = await openSteered(t, {});
-  const problems = [];
-  const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, setStatus, problems);
+for (const engine of ENGINES) {
+  const sizes = SIZES[engine].map(([size]) => size).join(' and ');
+  test(`${engine === 'webkit' ? 'a language of each script' : 'every language'} fits its boxes in every view, `
+    + `at ${sizes} (${engine})`, async (t) => {
+    const { browser, origin, at, reopen, textSets } = await openSteered(t, engine, {});
+    const problems = [];
+    const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);
 
-  await inEveryLanguage('install');
+    await inEveryLanguage('install');
 
-  await at.page.click('#go');
-  await inEveryLanguage('progress', atLongestStep(STATUS_KEYS));
-
-  setStatus({ step: 's_done', pct: 100, done: true });
-  await at.page.locator('#la').waitFor();
-  await inEveryLanguage('done', async () => {
-    await at.page.$eval('#la', (button) => button.click());
-    return 'done after Launch';
-  });
-
-  // The done view leads nowhere but out; a second page of the same wizard fails its
-  // installation both ways the installation can.
-  await at.page.close();
-  at.page = await browser.open(wizard.address);
-  for (const error of ['e_copy|', 'e_bundle|']) {
-    setStatus({ step: 's_copy', pct: 20, error });
     await at.page.click('#go');
-    await at.page.locator('#re').waitFor();
-    await inEveryLanguage('error');
-    await at.page.click('#re');
-  }
+    await inEveryLanguage('progress', atLongestStep(STATUS_KEYS));
 
-  // A status call may still be on its way through the route when the browser closes.
-  await context.unrouteAll({ behavior: 'ignoreErrors' });
-  assert.deepEqual(problems, []);
-  browser.assertClean(origin);
-});
+    await at.setStatus({ step: 's_done', pct: 100, done: true });
+    await at.page.locator('#la').waitFor();
+    await inEveryLanguage('done', async () => {
+      await at.page.$eval('#la', (button) => button.click());
+      return 'done after Launch';
+    });
 
-test('every language fits the views of an installed copy and of its removal', async (t) => {
-  const { wizard, browser, context, origin, setStatus, at, textSets } = await openSteered(t,
-    { prepareHome: installed({ autostart: true }) });
-  const problems = [];
-  const { inEveryLanguage, atLongestStep } = languageWalk(at, textSets, setStatus, problems);
+    // The done view leads nowhere but out; a second page of the same wizard fails its
+    // installation both ways the installation can.
+    await reopen();
+    for (const error of ['e_copy|', 'e_bundle|']) {
+      await at.setStatus({ step: 's_copy', pct: 20, error });
+      await at.page.click('#go');
+      await at.page.locator('#re').waitFor();
+      await inEveryLanguage('error');
+      await at.page.click('#re');
+    }
 
-  await inEveryLanguage('already');
-  await at.page.click('#un');
-  await inEveryLanguage('uninstall');
-  await at.page.click('#ub');
-  await inEveryLanguage('removal', atLongestStep(REMOVAL_KEYS));
-  setStatus({ step: 'u_done', pct: 100, done: true });
-  await at.page.locator('.end #cl').waitFor();
-  await inEveryLanguage('removed');
-
-  // The removed view leads nowhere but out; a second page fails its removal with the
-  // longest single reason the removal gives (the detail box scrolls for more).
-  await at.page.close();
-  at.page = await browser.open(wizard.address);
-  await at.page.click('#un');
-  setStatus({
-    step: 'u_files', pct: 70,
-    error: 'u_files|/Users/someone/Library/Application Support/Mirvane: holds the copy this program runs from, '
-      + 'left in place',
+    assert.deepEqual(problems, []);
+    await browser.assertClean(origin);
   });
-  await at.page.click('#ub');
-  await at.page.locator('#re').waitFor();
-  await inEveryLanguage('removal error');
 
-  await context.unrouteAll({ behavior: 'ignoreErrors' });
-  assert.deepEqual(problems, []);
-  browser.assertClean(origin);
-});
+  test(`${engine === 'webkit' ? 'a language of each script' : 'every language'} fits the views of an installed `
+    + `copy and of its removal (${engine})`, async (t) => {
+    const { browser, origin, at, reopen, textSets } = await openSteered(t, engine,
+      { prepareHome: installed({ autostart: true }) });
+    const problems = [];
+    const { inEveryLanguage, atLongestStep } = languageWalk(engine, at, textSets, problems);
+
+    await inEveryLanguage('already');
+    await at.page.click('#un');
+    await inEveryLanguage('uninstall');
+    await at.page.click('#ub');
+    await inEveryLanguage('removal', atLongestStep(REMOVAL_KEYS));
+    await at.setStatus({ step: 'u_done', pct: 100, done: true });
+    await at.page.locator('.end #cl').waitFor();
+    await inEveryLanguage('removed');
+
+    // The removed view leads nowhere but out; a second page fails its removal with the
+    // longest single reason the removal gives (the detail box scrolls for more).
+    await reopen();
+    await at.page.click('#un');
+    await at.setStatus({
+      step: 'u_files', pct: 70,
+      error: 'u_files|/Users/someone/Library/Application Support/Mirvane: holds the copy this program runs from, '
+        + 'left in place',
+    });
+    await at.page.click('#ub');
+    await at.page.locator('#re').waitFor();
+    await inEveryLanguage('removal error');
+
+    assert.deepEqual(problems, []);
+    await browser.assertClean(origin);
+  });
+}

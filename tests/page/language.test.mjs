@@ -1,7 +1,8 @@
-// Which language the page starts in, the selector, and right-to-left mirroring.
+// Which language the page starts in, the selector, and right-to-left mirroring (in both
+// engines).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { recordPage, switchStates, textsOf } from './support/browser.mjs';
+import { ENGINES, recordPage, switchStates, textsOf } from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { VERSION } from '../support/version.mjs';
 
@@ -68,41 +69,50 @@ for (const [name, env, locale, stored, blankLang, expected] of startCases) {
   });
 }
 
-test('right-to-left languages mirror the layout; a change keeps the options and redraws', async (t) => {
-  const { wizard, browser, origin } = await wizardSession(t);
-  const page = await browser.open(wizard.address);
-  await page.click('[data-o="games"]');
-  const options = await switchStates(page);
-  const layout = () => page.evaluate(() => {
-    const box = (selector) => document.querySelector(selector).getBoundingClientRect();
-    const knob = (name) => box(`[data-o="${name}"] .knob`).left - box(`[data-o="${name}"] .sw`).left;
-    return {
-      dir: document.documentElement.dir,
-      heroFirst: box('.hero').left < box('#card').left,
-      knobOff: knob('games'),
-      knobOn: knob('launch'),
-      chevron: getComputedStyle(document.getElementById('lang')).backgroundPositionX,
-    };
-  });
+for (const engine of ENGINES) {
+  test(`right-to-left languages mirror the layout; a change keeps the options and redraws (${engine})`, async (t) => {
+    const { wizard, browser, origin } = await wizardSession(t, {}, { engine });
+    const page = await browser.open(wizard.address);
+    await page.click('[data-o="games"]');
+    const options = await switchStates(page);
+    const layout = () => page.evaluate(() => {
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+      const knob = (name) => box(`[data-o="${name}"] .knob`).left - box(`[data-o="${name}"] .sw`).left;
+      return {
+        dir: document.documentElement.dir,
+        heroFirst: box('.hero').left < box('#card').left,
+        knobOff: knob('games'),
+        knobOn: knob('launch'),
+        chevron: getComputedStyle(document.getElementById('lang')).backgroundPositionX,
+      };
+    });
 
-  for (const [code, dir] of [['ar', 'rtl'], ['ku', 'ltr'], ['fa', 'rtl'], ['en', 'ltr'], ['ur', 'rtl']]) {
-    await page.selectOption('#lang', code);
-    assert.ok(await page.$eval('#card .view', (view) => view.getAnimations().some(
-      (animation) => animation.animationName === 'rise' && animation.currentTime < 350)),
-    `${code}: the card's fade-in replays`);
-    await sleep(400); // the knob's slide
-    const shown = await layout();
-    const rtl = dir === 'rtl';
-    assert.equal(shown.dir, dir, code);
-    assert.equal(shown.heroFirst, !rtl, code);
-    // 3 px from the start edge of the 40 px track when off, 17 px towards the end when on.
-    assert.deepEqual([shown.knobOff, shown.knobOn], rtl ? [20, 3] : [3, 20], code);
-    assert.equal(shown.chevron, rtl ? '11px' : 'calc(100% - 11px)', code);
-    assert.deepEqual(await switchStates(page), options, code);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'go', code);
-  }
-  browser.assertClean(origin);
-});
+    // The card's fade-ins are counted as they start: WebKit's choice from the menu may
+    // take longer than a fade lasts.
+    await page.evaluate(() => {
+      window.fades = 0;
+      document.getElementById('card').addEventListener('animationstart', (event) => {
+        if (event.animationName === 'rise') window.fades += 1;
+      });
+    });
+    for (const [code, dir] of [['ar', 'rtl'], ['ku', 'ltr'], ['fa', 'rtl'], ['en', 'ltr'], ['ur', 'rtl']]) {
+      const fades = await page.evaluate(() => window.fades);
+      await page.selectOption('#lang', code);
+      await page.waitForFunction((before) => window.fades > before, fades);
+      await sleep(400); // the knob's slide
+      const shown = await layout();
+      const rtl = dir === 'rtl';
+      assert.equal(shown.dir, dir, code);
+      assert.equal(shown.heroFirst, !rtl, code);
+      // 3 px from the start edge of the 40 px track when off, 17 px towards the end when on.
+      assert.deepEqual([shown.knobOff, shown.knobOn], rtl ? [20, 3] : [3, 20], code);
+      assert.equal(shown.chevron, rtl ? '11px' : 'calc(100% - 11px)', code);
+      assert.deepEqual(await switchStates(page), options, code);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'go', code);
+    }
+    await browser.assertClean(origin);
+  });
+}
 
 test('a language change in the progress view starts the view afresh', async (t) => {
   const { wizard, browser, context, origin } = await wizardSession(t, { dittoDelay: 2 });

@@ -1,10 +1,13 @@
 // Debian's chromium driven by playwright-core, with a profile of its own for every
-// browser, and a record of what each page asked for and what went wrong in it.
+// browser, and a record of what each page asked for and what went wrong in it; or
+// Debian's WebKit through WebDriver (webkit.mjs) for the tests both engines run.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+
+import { openWebKit } from './webkit.mjs';
 
 const ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -33,8 +36,16 @@ function countConfetti() {
   };
 }
 
-// Options: viewport, locale, reducedMotion, as playwright takes them.
-export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' } = {}) {
+// The engines the shared page tests run in: chromium through playwright, and WebKit,
+// Safari's engine, through WebDriver.
+export const ENGINES = ['chromium', 'webkit'];
+
+// Options: viewport, locale, reducedMotion, as playwright takes them, and the engine.
+export async function openBrowser({ engine = 'chromium', ...options } = {}) {
+  return engine === 'webkit' ? openWebKitBrowser(options) : openChromium(options);
+}
+
+async function openChromium({ viewport = WINDOW, locale = 'en-US', reducedMotion = 'no-preference' }) {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -78,6 +89,31 @@ export async function openBrowser({ viewport = WINDOW, locale = 'en-US', reduced
       await context.close();
       await fs.rm(profile, { recursive: true, force: true });
     },
+  };
+}
+
+// WebDriver has no scripts that run before the page's own: errors are recorded from the
+// first view on, and what the page asked for is read from its resource timing.
+async function openWebKitBrowser({ viewport = WINDOW, ...options }) {
+  const { page, end } = await openWebKit(options);
+  await page.setViewportSize(viewport);
+  return {
+    async open(address) {
+      await page.session.command('POST', '/url', { url: address });
+      await page.locator('#card .view').waitFor();
+      await page.evaluate(() => {
+        window.pageErrors = [];
+        window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+        window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
+      });
+      return page;
+    },
+    async assertClean(origin) {
+      assert.deepEqual(await page.evaluate(() => window.pageErrors), []);
+      const requests = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+      assert.deepEqual(requests.filter((url) => !url.startsWith(origin + '/')), []);
+    },
+    close: end,
   };
 }
 
@@ -126,15 +162,33 @@ export async function recordPage(context) {
 // the service, which keeps it alive, and its answer is replaced by the status last
 // set. Actions are answered at once and never reach the service. Gives the setter,
 // which takes the fields that differ from an idle status.
+const IDLE_STATUS = { step: '', pct: 0, done: false, error: '' };
+
 export async function steerStatus(context) {
-  let status = {};
-  const set = (fields) => { status = { step: '', pct: 0, done: false, error: '', ...fields }; };
-  set({});
+  let status = IDLE_STATUS;
+  const set = (fields) => { status = { ...IDLE_STATUS, ...fields }; };
   await context.route((url) => url.pathname === '/api/status', async (route) => {
     await route.fulfill({ response: await route.fetch(), json: status });
   });
   await context.route((url) => url.pathname === '/api/do', (route) => route.fulfill({ json: {} }));
   return set;
+}
+
+// The same steering from inside one page, for the tests both engines run: its fetch
+// is wrapped once it shows its first view (before that it asks for no status).
+export async function steerPage(page) {
+  await page.evaluate((idle) => {
+    const pageFetch = window.fetch;
+    const json = (value) => new Response(JSON.stringify(value), { headers: { 'Content-Type': 'application/json' } });
+    window.steeredStatus = idle;
+    window.fetch = async (...args) => {
+      const { pathname } = new URL(String(args[0]), location.href);
+      if (pathname === '/api/do') return json({});
+      const response = await pageFetch(...args);
+      return pathname === '/api/status' ? json(window.steeredStatus) : response;
+    };
+  }, IDLE_STATUS);
+  return (fields) => page.evaluate((status) => { window.steeredStatus = status; }, { ...IDLE_STATUS, ...fields });
 }
 
 // The texts the page shows in a language: the program under test is the Mac edition,
