@@ -87,18 +87,14 @@ for (const engine of ENGINES) {
       };
     });
 
-    // The card's fade-ins are counted as they start: WebKit's choice from the menu may
-    // take longer than a fade lasts.
-    await page.evaluate(() => {
-      window.fades = 0;
-      document.getElementById('card').addEventListener('animationstart', (event) => {
-        if (event.animationName === 'rise') window.fades += 1;
-      });
-    });
     for (const [code, dir] of [['ar', 'rtl'], ['ku', 'ltr'], ['fa', 'rtl'], ['en', 'ltr'], ['ur', 'rtl']]) {
-      const fades = await page.evaluate(() => window.fades);
+      // The card's view is drawn anew with its fade-in, which may have ended already:
+      // WebKit's choice from the menu may take longer than a fade lasts.
+      await page.$eval('#card .view', (view) => { view.dataset.old = ''; });
       await page.selectOption('#lang', code);
-      await page.waitForFunction((before) => window.fades > before, fades);
+      assert.ok(await page.$eval('#card .view', (view) => !('old' in view.dataset)
+        && view.getAnimations().some((animation) => animation.animationName === 'rise')),
+      `${code}: the card's fade-in replays`);
       await sleep(400); // the knob's slide
       const shown = await layout();
       const rtl = dir === 'rtl';

@@ -37,8 +37,8 @@ function countConfetti() {
 }
 
 // The engines the shared page tests run in: chromium through playwright, and WebKit,
-// Safari's engine, through WebDriver.
-export const ENGINES = ['chromium', 'webkit'];
+// Safari's engine, through WebDriver; MIRVANE_ENGINES may name fewer.
+export const ENGINES = process.env.MIRVANE_ENGINES?.split(',') ?? ['chromium', 'webkit'];
 
 // Options: viewport, locale, reducedMotion, as playwright takes them, and the engine.
 export async function openBrowser({ engine = 'chromium', ...options } = {}) {

@@ -47,6 +47,35 @@ async function startDisplay() {
   throw new Error('Xvfb opened no display within 10 s');
 }
 
+// The processes started with this home: MiniBrowser and WebKit's web, network and GPU
+// processes, which may outlive the driver for a moment and still write their caches.
+async function processesOf(home) {
+  const mark = `\0HOME=${home}\0`;
+  const found = [];
+  for (const pid of await fs.readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    const environ = await fs.readFile(`/proc/${pid}/environ`, 'latin1').catch(() => '');
+    if (('\0' + environ).includes(mark)) found.push(Number(pid));
+  }
+  return found;
+}
+
+async function endProcessesOf(home) {
+  for (let waited = 0; waited < 10000; waited += 50) {
+    const left = await processesOf(home);
+    if (left.length === 0) return;
+    for (const pid of left) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    await sleep(50);
+  }
+  throw new Error(`WebKit's processes under ${home} did not end within 10 s`);
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer().listen(0, '127.0.0.1', () => {
@@ -189,11 +218,12 @@ export async function openWebKit({ reducedMotion = 'no-preference', ...rest }) {
     },
   });
   let session = null;
-  // The session's end closes MiniBrowser and its processes; the driver's and the
-  // display's end takes whatever is left.
+  // The session's end closes MiniBrowser; whatever of it is left is ended by its id
+  // before its home goes.
   const end = async () => {
     await session?.command('DELETE', '').catch(() => {});
     await stop(driver);
+    await endProcessesOf(home);
     await stop(display);
     await fs.rm(home, { recursive: true, force: true });
   };
