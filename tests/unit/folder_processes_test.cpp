@@ -18,8 +18,8 @@ namespace mirvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ManualClock;
-using testing::RecordingRunner;
+using test::ManualClock;
+using test::RecordingRunner;
 
 TEST(ProcessList, IdsAndCommandLinesOfPs) {
   const ProcessList parsed = parseProcessList(
@@ -166,7 +166,7 @@ TEST(EndProcessesHolding, AsksEachHolderOnceAndWaitsWithinTheBound) {
     ManualClock clock(1000);
     NoAppEvents events;
     Timings timings;
-    Platform platform{browsers.runner, clock, events, testing::placesIn("/nowhere", ""), timings, 0, [] {}};
+    Platform platform{browsers.runner, clock, events, test::placesIn("/nowhere", ""), timings, 0, [] {}};
     std::chrono::milliseconds slept{0};
     clock.onSleep = [&](std::chrono::milliseconds duration) { slept += duration; };
     EXPECT_EQ(endProcessesHolding(platform, "/h/Profile", c.bound), c.allGone) << c.name;
@@ -178,12 +178,12 @@ TEST(EndProcessesHolding, AsksEachHolderOnceAndWaitsWithinTheBound) {
 // The real `ps` and the polite signal: the browser stand-in that holds a folder ends,
 // and one whose folder only begins like it stays.
 TEST(EndProcessesHolding, EndsARealProcessThatHoldsTheFolder) {
-  testing::TempDir folder;
+  test::TempDir folder;
   const std::string profile = folder / "Profile";
   PosixRunner runner;
   SystemClock clock;
   NoAppEvents events;
-  Platform platform{runner, clock, events, testing::placesIn(folder.path(), ""), testing::quickTimings(), 0, [] {}};
+  Platform platform{runner, clock, events, test::placesIn(folder.path(), ""), test::quickTimings(), 0, [] {}};
   const std::string browser = std::string(MIRVANE_STANDINS) + "/browser-app";
   auto holder = runner.start({browser, "--user-data-dir=" + profile});
   auto other = runner.start({browser, "--user-data-dir=" + profile + "2"});
