@@ -15,7 +15,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 #include "system/system_clock.h"
 #include "system/wizard.h"
 
