@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/patterns.h"
+#include "core/version.h"
 
 namespace mirvane {
 namespace {
@@ -16,7 +17,7 @@ std::optional<std::string_view> inviteCode(std::string_view arg) {
 
 }  // namespace
 
-std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=mac"; }
+std::string standardStart(std::string_view site) { return std::string(site) + "/app/?desktop=" + std::string(platformWord); }
 
 std::string startAddress(std::string_view site, const Argv& args) {
   std::string start = standardStart(site);

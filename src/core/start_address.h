@@ -10,7 +10,7 @@
 
 namespace mirvane {
 
-// site + "/app/?desktop=mac"
+// site + "/app/?desktop=" + the platform word ("mac"; "win" on Windows)
 std::string standardStart(std::string_view site);
 // The standard start address, or site + "/i/" + code for the last argument that is an
 // invite deep link (mirvane://invite/<code> or mirvane://i/<code>).

@@ -18,8 +18,9 @@ struct ServerOptions {
   std::optional<std::chrono::milliseconds> writeTimeout;
 };
 
-// Listens on 127.0.0.1:port (0 for an ephemeral port) with SO_REUSEADDR; the socket
-// is not inherited by started programs. Returns the socket, or -1.
+// Listens on 127.0.0.1:port (0 for an ephemeral port), sharing it with no other
+// socket (loopback_socket.h); the socket is not inherited by started programs.
+// Returns the socket, or -1.
 int listenLoopback(unsigned short port);
 // Whether 127.0.0.1:port could be listened on now: it is bound for a moment, never
 // listened on, so nobody who looks for a listener there finds one.

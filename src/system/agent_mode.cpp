@@ -7,6 +7,7 @@
 #include "core/start_address.h"
 #include "system/browser.h"
 #include "system/heap.h"
+#include "system/process_names.h"
 
 namespace mirvane {
 namespace {
@@ -27,7 +28,8 @@ AgentTasks::AgentTasks(const Platform& platform, const std::string& site, Unique
       listener_(std::move(listener)),
       server_(serveAgent(listener_.get(), *state_, siteOrigin(site), platform.timings)) {
   AgentState& state = *state_;
-  threads_.emplace_back([this, &state, &platform] { detectLoop(state.presence, platform, stopping_); });
+  threads_.emplace_back(
+      [this, &state, &platform] { detectLoop(state.presence, platform, processNames(platform.runner), stopping_); });
   threads_.emplace_back([&state, &platform, site] { openConsumer(platform, state, site); });
   threads_.emplace_back([&state, &platform] { quitConsumer(platform, state); });
 }
