@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { Run } from '../support/harness.mjs';
+import { sleep } from '../support/harness.mjs';
 
 const run = promisify(execFile);
 
@@ -50,6 +50,8 @@ export class WineBox {
   get env() {
     return {
       PATH: '/usr/bin:/bin',
+      // Wine reads file names and arguments in the Unix locale's encoding.
+      LANG: 'C.UTF-8',
       HOME: this.home,
       USER,
       LOGNAME: USER,
@@ -70,8 +72,7 @@ export class WineBox {
 
   /** Starts a Windows program of the prefix by its Windows path. */
   start(program, args = []) {
-    const child = spawn(WINE, [program, ...args], { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
-    const started = new Run(child, `${program} ${args.join(' ')}`);
+    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: 'ignore' }));
     this.runs.push(started);
     return started;
   }
@@ -93,5 +94,29 @@ export class WineBox {
     await run('wineserver', ['-k'], { env: this.env }).catch(() => {});
     for (const started of this.runs) if (started.running) started.child.kill('SIGKILL');
     await fs.rm(this.root, { recursive: true, force: true });
+  }
+}
+
+/**
+ * A program started under Wine, and its end. Its output is not kept: the processes it
+ * starts get Wine's Unix descriptors, so a pipe of ours would stay open as long as
+ * the browser it started, long after the program itself has ended.
+ */
+class WineRun {
+  constructor(child) {
+    this.child = child;
+    this.result = null;
+    this.ended = new Promise((resolve) => {
+      child.on('exit', (code, signal) => { this.result = { code, signal }; resolve(this.result); });
+    });
+  }
+
+  get running() { return this.result === null; }
+
+  /** Waits for the end: { code, signal }. Throws after `timeout` milliseconds. */
+  async exit(timeout) {
+    const outcome = await Promise.race([this.ended, sleep(timeout, 'timeout', { ref: false })]);
+    if (outcome === 'timeout') throw new Error(`still running after ${timeout} ms`);
+    return outcome;
   }
 }
