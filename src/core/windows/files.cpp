@@ -78,13 +78,7 @@ bool writeFile(const std::string& path, std::string_view content) {
   return false;
 }
 
-bool makeDirs(const std::string& path) {
-  if (path.empty()) return false;
-  if (isDir(path)) return true;
-  std::string parent = parentPath(path);
-  if (parent != path) makeDirs(parent);
-  return CreateDirectoryW(widen(path).c_str(), nullptr) || isDir(path);
-}
+bool makeDir(const std::string& path) { return CreateDirectoryW(widen(path).c_str(), nullptr) || isDir(path); }
 
 void removeTree(const std::string& path) {
   std::error_code ec;
