@@ -41,7 +41,7 @@ def _cache(build):
 def _compile_flags(build):
     """The flags main.cpp was compiled with, without paths and file names."""
     for entry in json.loads((build / 'compile_commands.json').read_text()):
-        if entry['file'].endswith('src/system/main.cpp'):
+        if entry['file'].endswith('src/system/posix/main.cpp'):
             words = shlex.split(entry['command'])[1:]
             kept, skip = [], False
             for word in words:

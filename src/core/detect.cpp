@@ -8,8 +8,8 @@
 
 namespace mirvane {
 
-std::string detectGame(ProcessRunner& runner) {
-  std::optional<std::string> listing = runner.capture({"ps", "-axo", "comm="});
+std::string detectGame(const ProcessNames& processNames) {
+  std::optional<std::string> listing = processNames();
   if (!listing) return "";
   std::string_view rest = *listing;
   for (;;) {
@@ -21,15 +21,16 @@ std::string detectGame(ProcessRunner& runner) {
   }
 }
 
-void detectPass(Presence& presence, ProcessRunner& runner, Clock& clock) {
-  std::string key = presence.detectOn() ? detectGame(runner) : std::string();
+void detectPass(Presence& presence, const ProcessNames& processNames, Clock& clock) {
+  std::string key = presence.detectOn() ? detectGame(processNames) : std::string();
   presence.update(key, clock.unixNow());
 }
 
-void detectLoop(Presence& presence, const Platform& platform, const std::atomic<bool>& stopping) {
+void detectLoop(Presence& presence, const Platform& platform, const ProcessNames& processNames,
+                const std::atomic<bool>& stopping) {
   platform.clock.sleep(platform.timings.detectFirst);
   while (!stopping) {
-    detectPass(presence, platform.runner, platform.clock);
+    detectPass(presence, processNames, platform.clock);
     platform.clock.sleep(platform.timings.detectPeriod);
   }
 }

@@ -17,6 +17,9 @@ bool writeFile(const std::string& path, std::string_view content);
 
 // Creates the folder with every missing parent, permissions 0755.
 bool makeDirs(const std::string& path);
+// Creates the one folder, its parent being there, permissions 0755; whether it is
+// there now.
+bool makeDir(const std::string& path);
 
 // Removes whatever is at path, recursively, without following links.
 void removeTree(const std::string& path);

@@ -1,6 +1,6 @@
 #include "core/installed.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "core/files.h"
 #include "core/paths.h"
@@ -36,10 +36,11 @@ std::string launchAgentPath(const std::string& home) {
 }
 
 Entry entryAt(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return Entry::none;
-  if (S_ISLNK(st.st_mode)) return Entry::link;
-  if (S_ISDIR(st.st_mode) && isMirvaneBundle(path)) return Entry::mirvane;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return Entry::none;
+  if (std::filesystem::is_symlink(status)) return Entry::link;
+  if (std::filesystem::is_directory(status) && isMirvaneBundle(path)) return Entry::mirvane;
   return Entry::other;
 }
 

@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/patterns.h"
 #include "core/site_origin.h"
+#include "core/version.h"
 #include "text/hex.h"
 #include "text/white_space.h"
 
@@ -75,7 +76,7 @@ std::string strictForm(std::string_view text) {
 }  // namespace
 
 Site::Site(std::string address, std::string origin)
-    : address_(std::move(address)), origin_(std::move(origin)), appPage_(address_ + "/app/?desktop=mac") {}
+    : address_(std::move(address)), origin_(std::move(origin)), appPage_(address_ + "/app/?desktop=" + std::string(platformWord)) {}
 
 std::optional<Site> Site::parse(std::string_view text) {
   text = trimSpace(text);

@@ -22,7 +22,7 @@ class Site {
   // (core/site_origin.h); "" when no page can have it.
   const std::string& origin() const { return origin_; }
   // The site's app page, which every window opens but an invite's: address +
-  // "/app/?desktop=mac".
+  // "/app/?desktop=" + the platform's word ("mac", "windows").
   const std::string& appPage() const { return appPage_; }
   // The page of an invite: address + "/i/" + code.
   std::string invitePage(std::string_view code) const;

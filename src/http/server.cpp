@@ -1,13 +1,9 @@
 #include "http/server.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detail/socket_types.hpp>  // the socket calls, POSIX's or Winsock's
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,6 +20,7 @@
 #include <memory>
 #include <tuple>
 
+#include "http/loopback_socket.h"
 #include "http/overwrite.h"
 #include "http/serialize.h"
 #include "http/unique_fd.h"
@@ -360,14 +357,11 @@ tcp protocolOf(int fd) {
   return address && address->ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
 }
 
-// A socket bound to 127.0.0.1:port with SO_REUSEADDR, not inherited by started
-// programs; closed when the port cannot be bound.
+// A socket bound to 127.0.0.1:port that no other socket may share, not inherited
+// by started programs; closed when the port cannot be bound.
 UniqueFd bindLoopback(unsigned short port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  UniqueFd fd = exclusiveTcpSocket();
   if (!fd) return fd;
-  fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
-  int on = 1;
-  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

@@ -2,11 +2,12 @@
 // A file descriptor with one owner, closed when the owner goes: for descriptors held
 // across several ways out of a function. Here, in the lowest layer that opens any, so
 // that every layer above may use it.
-#include <unistd.h>
-
 #include <utility>
 
 namespace mirvane {
+
+// The system's close of a descriptor (on Windows, of a socket).
+void closeDescriptor(int fd);
 
 class UniqueFd {
  public:
@@ -26,7 +27,7 @@ class UniqueFd {
   int release() { return std::exchange(fd_, -1); }
   // Closes the descriptor held, if any, and holds fd instead.
   void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) closeDescriptor(fd_);
     fd_ = fd;
   }
 

@@ -7,6 +7,7 @@
 #include "core/start_address.h"
 #include "system/browser.h"
 #include "system/heap.h"
+#include "system/process_names.h"
 
 namespace mirvane {
 namespace {
@@ -25,7 +26,8 @@ std::shared_ptr<AgentState> initialState(const Platform& platform) {
 AgentTasks::AgentTasks(const Platform& platform, const Site& site, UniqueFd listener)
     : state_(initialState(platform)), server_(serveAgent(std::move(listener), *state_, site, platform.timings)) {
   AgentState& state = *state_;
-  threads_.emplace_back([this, &state, &platform] { detectLoop(state.presence, platform, stopping_); });
+  threads_.emplace_back(
+      [this, &state, &platform] { detectLoop(state.presence, platform, processNames(platform.runner), stopping_); });
   threads_.emplace_back([&state, &platform, site] { openConsumer(platform, state, site); });
   threads_.emplace_back([&state, &platform] { quitConsumer(platform, state); });
 }

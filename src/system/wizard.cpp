@@ -55,7 +55,7 @@ boost::json::object Wizard::wizardInfo() const {
       {"installed_version", bundleVersion(foundCopy(places))},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
-      {"platform", "mac"},
+      {"platform", platformWord},
       {"site", site_},
       {"stored", optionsObject(storedOptions(places))},
       {"version", programVersion},

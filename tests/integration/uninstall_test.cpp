@@ -24,7 +24,7 @@
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 
 namespace mirvane {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/loopback.h"
 #include "support/manual_clock.h"
 #include "support/scoped_env.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 #include "system/wizard.h"
 
 namespace mirvane {

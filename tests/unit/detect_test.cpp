@@ -9,7 +9,8 @@
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
+#include "system/process_names.h"
 
 namespace mirvane {
 namespace {
@@ -35,7 +36,7 @@ TEST(DetectGame, FirstKnownGameInTheListingWins) {
   for (const auto& c : cases) {
     RecordingRunner runner;  // stands in for `ps`
     runner.captureResult = [&](const Argv&) { return c.listing; };
-    EXPECT_EQ(detectGame(runner), c.key) << c.listing.value_or("(failed)");
+    EXPECT_EQ(detectGame(processNames(runner)), c.key) << c.listing.value_or("(failed)");
     EXPECT_EQ(runner.calls(), (std::vector<Argv>{{"ps", "-axo", "comm="}}));
   }
 }
@@ -44,7 +45,7 @@ TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
   PosixRunner runner;
   // The first known game of the whole machine's list wins: one that already runs
   // (the demo's, say) comes before ours and would hide it.
-  if (std::string other = detectGame(runner); !other.empty()) GTEST_SKIP() << other << " already runs here";
+  if (std::string other = detectGame(processNames(runner)); !other.empty()) GTEST_SKIP() << other << " already runs here";
   test::TempDir folder;
   const std::string game = folder / "Stardew Valley";
   std::filesystem::copy_file("/bin/sleep", game);
@@ -52,7 +53,7 @@ TEST(DetectGame, FindsARealProcessRunningUnderAGamesName) {
   ASSERT_TRUE(process);
   std::string key;
   for (int i = 0; i < 50 && key.empty(); ++i) {
-    key = detectGame(runner);
+    key = detectGame(processNames(runner));
     if (key.empty()) std::this_thread::sleep_for(100ms);
   }
   process->kill();
@@ -85,7 +86,7 @@ TEST(DetectPass, KeyAndTimeChangeTogetherOnlyWhenTheGameChanges) {
     RecordingRunner runner;  // stands in for `ps`
     runner.captureResult = [&](const Argv&) { return c.listing; };
     ManualClock clock(1700000000);
-    detectPass(presence, runner, clock);
+    detectPass(presence, processNames(runner), clock);
     PresenceSnapshot after = presence.snapshot();
     EXPECT_EQ(after.curGame, c.key) << c.name;
     const std::int64_t since = c.sinceMoves ? 1700000000 : std::string(c.current).empty() ? 0 : 5;

@@ -1,4 +1,4 @@
-#include "system/fd_limit.h"
+#include "system/posix/fd_limit.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -11,7 +11,7 @@
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 #include "system/system_clock.h"
 
 namespace mirvane {

@@ -11,7 +11,7 @@
 #include "core/json_sorted.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 
 namespace mirvane {
 namespace {

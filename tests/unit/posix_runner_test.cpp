@@ -1,4 +1,4 @@
-#include "system/posix_runner.h"
+#include "system/posix/posix_runner.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -3,9 +3,9 @@
 
 #include "system/app_event_loop.h"
 #include "system/end_process.h"
-#include "system/fd_limit.h"
 #include "system/launch.h"
-#include "system/posix_runner.h"
+#include "system/posix/fd_limit.h"
+#include "system/posix/posix_runner.h"
 #include "system/real_platform.h"
 #include "system/system_clock.h"
 

@@ -63,11 +63,7 @@ bool writeFile(const std::string& path, std::string_view content) {
   return false;
 }
 
-bool makeDirs(const std::string& path) {
-  if (path.empty()) return false;
-  if (isDir(path)) return true;
-  std::string parent = parentPath(path);
-  if (parent != path) makeDirs(parent);
+bool makeDir(const std::string& path) {
   // mkdir applies the umask; the folder must end up 0755 all the same.
   if (::mkdir(path.c_str(), 0755) != 0) return isDir(path);
   ::chmod(path.c_str(), 0755);

@@ -5,7 +5,6 @@
 // through the Objective-C runtime's C functions, loaded when the process starts as a
 // bundle: the cross-build has neither the runtime's headers nor stubs for its
 // libraries.
-#ifdef __APPLE__
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -186,4 +185,3 @@ void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
 }
 
 }  // namespace mirvane
-#endif

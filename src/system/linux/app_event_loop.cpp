@@ -1,6 +1,5 @@
-// Systems other than the Mac send an application no events: everything it is asked
+// Linux sends an application no events: everything it is asked
 // for arrives on its command line.
-#ifndef __APPLE__
 #include "system/app_event_loop.h"
 
 #include "system/end_process.h"
@@ -14,4 +13,3 @@ void withAppEvents(const std::function<void(AppEventSource&)>& flow) {
 }
 
 }  // namespace mirvane
-#endif

@@ -1,0 +1,98 @@
+#include "system/windows/command_lines.h"
+
+#include <windows.h>
+#include <winternl.h>
+#include <tlhelp32.h>
+
+#include <memory>
+#include <vector>
+
+namespace mirvane {
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Every process id with its executable name, from one snapshot.
+void forEachProcess(const std::function<bool(DWORD, const wchar_t*)>& visit) {
+  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot.get() == INVALID_HANDLE_VALUE) {
+    snapshot.release();
+    return;
+  }
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (!visit(entry.th32ProcessID, entry.szExeFile)) return;
+  }
+}
+
+using QueryInformation = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+
+QueryInformation queryInformation() {
+  static const auto query = reinterpret_cast<QueryInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  return query;
+}
+
+// ProcessCommandLineInformation (Windows 8.1 and later): a UNICODE_STRING followed
+// by its text, with no more than the right to query limited information.
+constexpr PROCESSINFOCLASS kCommandLineClass = static_cast<PROCESSINFOCLASS>(60);
+
+bool commandLineByClass(DWORD pid, std::wstring& line) {
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return false;
+  ULONG size = 0;
+  queryInformation()(process.get(), kCommandLineClass, nullptr, 0, &size);
+  if (size < sizeof(UNICODE_STRING)) return false;
+  std::vector<unsigned char> buffer(size);
+  if (!NT_SUCCESS(queryInformation()(process.get(), kCommandLineClass, buffer.data(), size, &size))) return false;
+  const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+  line.assign(text->Buffer, text->Length / sizeof(wchar_t));
+  return true;
+}
+
+template <typename T>
+bool readRemote(HANDLE process, const void* address, T& value) {
+  SIZE_T got = 0;
+  return ReadProcessMemory(process, address, &value, sizeof value, &got) && got == sizeof value;
+}
+
+// Where the information class is refused (Wine among others): the command line in
+// the process's own parameters, reached through its environment block (PEB).
+bool commandLineFromPeb(DWORD pid, std::wstring& line) {
+  Handle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  if (!process) return false;
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!NT_SUCCESS(queryInformation()(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr)) ||
+      !basic.PebBaseAddress)
+    return false;
+  PEB peb{};
+  RTL_USER_PROCESS_PARAMETERS parameters{};
+  if (!readRemote(process.get(), basic.PebBaseAddress, peb) ||
+      !readRemote(process.get(), peb.ProcessParameters, parameters))
+    return false;
+  const UNICODE_STRING& text = parameters.CommandLine;
+  line.assign(text.Length / sizeof(wchar_t), L'\0');
+  SIZE_T got = 0;
+  return ReadProcessMemory(process.get(), text.Buffer, line.data(), text.Length, &got) && got == text.Length;
+}
+
+}  // namespace
+
+void forEachProcessName(const std::function<bool(const std::wstring&)>& visit) {
+  forEachProcess([&](DWORD, const wchar_t* name) { return visit(name); });
+}
+
+void forEachCommandLine(const std::function<bool(const std::wstring&)>& visit) {
+  if (!queryInformation()) return;
+  forEachProcess([&](DWORD pid, const wchar_t*) {
+    std::wstring line;
+    if (!commandLineByClass(pid, line) && !commandLineFromPeb(pid, line)) return true;
+    return visit(line);
+  });
+}
+
+}  // namespace mirvane

@@ -1,0 +1,17 @@
+#pragma once
+// The running processes as Windows lists them, read in-process: no program is
+// started for a look.
+#include <functional>
+#include <string>
+
+namespace mirvane {
+
+// Calls visit with each process's executable name (such as "cs2.exe") until it
+// returns false.
+void forEachProcessName(const std::function<bool(const std::wstring&)>& visit);
+
+// Calls visit with the command line of each process the user may read, until it
+// returns false.
+void forEachCommandLine(const std::function<bool(const std::wstring&)>& visit);
+
+}  // namespace mirvane

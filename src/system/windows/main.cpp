@@ -1,0 +1,35 @@
+#include <winsock2.h>
+
+#include <exception>
+
+#include "core/app_events.h"
+#include "system/end_process.h"
+#include "system/launch.h"
+#include "system/real_platform.h"
+#include "system/system_clock.h"
+#include "system/windows/windows_runner.h"
+#include "text/utf16.h"
+
+// The process ends as soon as the launch flow returns, whatever other threads still
+// run: no clean-up, always status 0, nothing shown. What the frames here hold is
+// never destroyed, so the tasks that outlive the launch flow may use it. Windows
+// sends the program no application events: a clicked link and a second launch arrive
+// on the command line, which the C runtime hands over as UTF-16.
+int wmain(int argc, wchar_t** argv) {
+  // A failure no thread could handle ends the process like every other end, instead
+  // of a crash dialog.
+  std::set_terminate(mirvane::endProcess);
+  // Sockets are opened before Asio would start Winsock itself.
+  WSADATA winsock;
+  if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) return 0;
+  mirvane::Argv args;
+  for (int i = 1; i < argc; ++i) args.push_back(mirvane::narrow(argv[i]));
+  mirvane::WindowsRunner runner;
+  mirvane::SystemClock clock;
+  mirvane::NoAppEvents events;
+  mirvane::Platform platform = mirvane::realPlatform(runner, clock, events);
+  // The agent's tasks, if any, run on: the process ends before they would be stopped.
+  const auto agent = mirvane::launch(platform, args);
+  platform.exit();
+  return 0;  // not reached: exit() does not return
+}

@@ -1,0 +1,52 @@
+#include "system/real_platform.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+
+#include "core/agent_client.h"
+#include "core/paths.h"
+#include "system/end_process.h"
+#include "system/exe_path.h"
+#include "system/windows/windows_paths.h"
+
+namespace mirvane {
+namespace {
+
+// A known folder's path from the Known Folders API, which gives it whatever the user
+// folder is called and wherever it was moved; "" when there is none.
+std::string knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string found;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
+  CoTaskMemFree(path);
+  return found;
+}
+
+std::string temporaryFolder() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  return length ? programPath(std::wstring(path, length)) : "";
+}
+
+// The data folder in %LOCALAPPDATA%; no Applications folders, as the installation
+// on Windows is not a bundle's copy.
+Places windowsPlaces() {
+  Places places;
+  places.executable = executablePath();
+  places.home = knownFolder(FOLDERID_Profile);
+  const std::string local = knownFolder(FOLDERID_LocalAppData);
+  if (!local.empty()) places.dataDir = joinPath({local, "Mirvane"});
+  places.profileDir = joinPath({places.dataDir, "Profile"});
+  places.wizardProfileDir = joinPath({temporaryFolder(), "mirvane-setup-ui"});
+  places.bundleName = "Mirvane.exe";
+  return places;
+}
+
+}  // namespace
+
+Platform realPlatform(ProcessRunner& runner, Clock& clock, AppEventSource& events) {
+  return {runner, clock, events, windowsPlaces(), Timings{}, kAgentPort, endProcess};
+}
+
+}  // namespace mirvane

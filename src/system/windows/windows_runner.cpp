@@ -1,0 +1,162 @@
+#include "system/windows/windows_runner.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "system/windows/command_line.h"
+#include "text/utf16.h"
+
+namespace mirvane {
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+Handle owned(HANDLE handle) { return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle); }
+
+bool hasExtension(const std::wstring& name) {
+  const std::size_t slash = name.find_last_of(L"\\/");
+  const std::size_t dot = name.rfind(L'.');
+  return dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+}
+
+// A bare name is looked for on PATH alone: CreateProcessW's own search would try the
+// working folder first, where anything may lie.
+std::wstring resolveProgram(const std::wstring& name) {
+  if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
+  const std::wstring file = hasExtension(name) ? name : name + L".exe";
+  const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  std::wstring path(size, L'\0');
+  path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
+  for (std::size_t begin = 0; begin <= path.size();) {
+    std::size_t end = path.find(L';', begin);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring folder = path.substr(begin, end - begin);
+    begin = end + 1;
+    if (folder.empty()) continue;
+    std::wstring candidate = folder + L"\\" + file;
+    const DWORD attributes = GetFileAttributesW(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
+  }
+  return L"";
+}
+
+Handle nullDevice() {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return owned(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           OPEN_EXISTING, 0, nullptr));
+}
+
+// Starts argv with standard input and error on the null device and standard output
+// on output; only those handles are inherited, whatever else is inheritable.
+Handle spawn(const Argv& argv, HANDLE output) {
+  if (argv.empty()) return nullptr;
+  const std::wstring program = resolveProgram(widen(argv.front()));
+  if (program.empty()) return nullptr;
+  std::vector<std::wstring> arguments{program};
+  for (auto it = argv.begin() + 1; it != argv.end(); ++it) arguments.push_back(widen(*it));
+  std::wstring line = commandLine(arguments);
+
+  Handle null = nullDevice();
+  if (!null) return nullptr;
+  HANDLE inherited[2] = {null.get(), output ? output : null.get()};
+  const DWORD count = inherited[0] == inherited[1] ? 1 : 2;
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return nullptr;
+  std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
+      attributes, &DeleteProcThreadAttributeList);
+  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                 count * sizeof(HANDLE), nullptr, nullptr))
+    return nullptr;
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null.get();
+  startup.StartupInfo.hStdOutput = inherited[1];
+  startup.StartupInfo.hStdError = null.get();
+  startup.lpAttributeList = attributes;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                      &startup.StartupInfo, &started))
+    return nullptr;
+  CloseHandle(started.hThread);
+  return Handle(started.hProcess);
+}
+
+std::optional<int> waitForExit(HANDLE process) {
+  DWORD code = 0;
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code))
+    return std::nullopt;
+  return static_cast<int>(code);
+}
+
+class Child final : public StartedProcess {
+ public:
+  explicit Child(Handle process) : process_(std::move(process)) {}
+  void kill() override { TerminateProcess(process_.get(), 1); }
+  bool waitEnded(std::chrono::milliseconds bound) override {
+    return WaitForSingleObject(process_.get(), static_cast<DWORD>(bound.count())) == WAIT_OBJECT_0;
+  }
+
+ private:
+  Handle process_;
+};
+
+// Windows has no polite signal: a program is asked to end as the user would ask it,
+// by closing its windows, so that a browser saves its profile before it goes.
+BOOL CALLBACK closeWindowOf(HWND window, LPARAM id) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == static_cast<DWORD>(id)) PostMessageW(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+std::shared_ptr<StartedProcess> WindowsRunner::start(const Argv& argv) {
+  Handle process = spawn(argv, nullptr);
+  if (!process) return nullptr;
+  return std::make_shared<Child>(std::move(process));
+}
+
+std::optional<int> WindowsRunner::run(const Argv& argv) {
+  Handle process = spawn(argv, nullptr);
+  if (!process) return std::nullopt;
+  return waitForExit(process.get());
+}
+
+std::optional<std::string> WindowsRunner::capture(const Argv& argv) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE reading = nullptr;
+  HANDLE writing = nullptr;
+  if (!CreatePipe(&reading, &writing, &inheritable, 0)) return std::nullopt;
+  Handle readEnd(reading);
+  Handle writeEnd(writing);
+  // Only the child's copy of the write end may stay open, or the read never ends.
+  SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+  Handle process = spawn(argv, writing);
+  writeEnd.reset();
+  if (!process) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(reading, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  if (waitForExit(process.get()) != 0) return std::nullopt;
+  return output;
+}
+
+void WindowsRunner::terminate(ProcessId id) {
+  if (id <= 0 || id > 0xFFFFFFFFLL || static_cast<DWORD>(id) == GetCurrentProcessId()) return;
+  EnumWindows(closeWindowOf, static_cast<LPARAM>(id));
+}
+
+}  // namespace mirvane

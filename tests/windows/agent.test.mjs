@@ -1,0 +1,86 @@
+// The real Mirvane.exe under Wine, as a player on Windows starts it from Downloads:
+// its app window through the stand-in browser, the agent's /game with the same bytes
+// as on Linux, a game seen and its end seen, a second launch and an invite link handed
+// to the running agent, and the agent's end once its window is gone. The user folder
+// has non-ASCII letters throughout.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { SITE, agentAnswers, processesMatching, request, sleep, waitFor } from '../support/harness.mjs';
+import { PROFILE, WineBox } from './wine_box.mjs';
+
+const VERSION = process.env.MIRVANE_VERSION;
+const APP = `${SITE}/app/?desktop=windows`;
+const WINDOW_ARGS = [`--user-data-dir=${PROFILE}`, '--no-first-run', '--no-default-browser-check',
+  '--class=Mirvane', '--disable-features=Translate'];
+
+function windowCall(address) {
+  return ['browser', `--app=${address}`, ...WINDOW_ARGS];
+}
+
+async function startAgent(t) {
+  const box = await WineBox.forTest(t);
+  const exe = await box.layDownload(SITE);
+  const agent = box.start(exe);
+  await waitFor(agentAnswers, { timeout: 60_000, what: 'the agent to answer /game' });
+  await waitFor(async () => (await box.browserCalls()).length === 1, { timeout: 30_000, what: 'the app window' });
+  return { box, exe, agent };
+}
+
+test('the agent opens its app window and answers /game as on Linux', { timeout: 180_000 }, async (t) => {
+  const { box } = await startAgent(t);
+
+  assert.deepEqual(await box.browserCalls(), [windowCall(APP)]);
+  const answer = await request({ path: '/game', headers: { Origin: SITE } });
+  assert.equal(answer.status, 200);
+  assert.equal(answer.body.toString(), `{"app":"mirvane-desktop","key":"","since":0,"v":"${VERSION}"}\n`);
+  assert.equal(answer.headers['access-control-allow-origin'], SITE);
+  assert.equal(answer.headers['access-control-allow-private-network'], 'true');
+  assert.equal(answer.headers.vary, 'Origin');
+  const foreign = await request({ path: '/game', headers: { Origin: 'https://elsewhere.example' } });
+  assert.equal(foreign.status, 403);
+  const wrongHost = await request({ path: '/game', headers: { Host: 'attacker.example:47219' } });
+  assert.equal(wrongHost.status, 403);
+});
+
+test('a running cs2.exe is reported within a pass, and its end too', { timeout: 180_000 }, async (t) => {
+  const { box } = await startAgent(t);
+  const game = await box.startGame('cs2.exe', 600);
+  const key = async () => JSON.parse((await request({ path: '/game' })).body).key;
+  // The first pass comes 4 s after the start, then one every 10 s.
+  await waitFor(async () => (await key()) === 'cs2', { timeout: 25_000, interval: 500, what: 'cs2 to be seen' });
+  game.child.kill('SIGKILL');
+  await waitFor(async () => (await key()) === '', { timeout: 25_000, interval: 500, what: 'the end of cs2' });
+});
+
+test('a second launch and an invite link reach the running agent', { timeout: 180_000 }, async (t) => {
+  const { box, exe, agent } = await startAgent(t);
+
+  const second = box.start(exe);
+  assert.equal((await second.exit(60_000)).code, 0);
+  const invite = box.start(exe, ['mirvane://invite/AB12cd']);
+  assert.equal((await invite.exit(60_000)).code, 0);
+  await waitFor(async () => (await box.browserCalls()).length === 4, { timeout: 30_000, what: 'four windows' });
+
+  // The first window, one from the agent for each later launch, and the invite's own.
+  const addresses = (await box.browserCalls()).map((call) => call[1]).sort();
+  assert.deepEqual(addresses, [`--app=${APP}`, `--app=${APP}`, `--app=${APP}`, `--app=${SITE}/i/AB12cd`]);
+  assert.ok(agent.running, 'the agent keeps running');
+});
+
+test('once its window is gone the agent ends after the seventh missed check', { timeout: 240_000 }, async (t) => {
+  const { agent } = await startAgent(t);
+  const profileArg = `--user-data-dir=${PROFILE}`;
+  // Past the first check, which must find the window and keep the agent.
+  await sleep(12_000);
+  assert.ok(agent.running, 'the agent stays while its window is open');
+
+  const closed = Date.now();
+  for (const { pid } of processesMatching(profileArg)) process.kill(pid, 'SIGKILL');
+  const { code } = await agent.exit(150_000);
+  const seconds = (Date.now() - closed) / 1000;
+
+  assert.equal(code, 0);
+  // Seven checks ten seconds apart: the first miss can come at once, the seventh not before 60 s.
+  assert.ok(seconds >= 55, `ended ${seconds} s after the window closed, before seven misses`);
+});

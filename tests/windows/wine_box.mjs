@@ -1,0 +1,122 @@
+// What every test of the real Mirvane.exe under Wine needs: a copy of the prepared
+// prefix (scripts/windows-test makes it once per run: no Mono or Gecko, no menu
+// entries, a user folder with non-ASCII letters, plain folders where Wine would link
+// the home folder, the stand-in browser registered under App Paths), a scratch HOME,
+// the stand-ins' call log, and a clean-up that ends the prefix's wineserver and
+// removes everything. Neither the machine's own ~/.wine nor its home folder is used.
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { sleep } from '../support/harness.mjs';
+
+const run = promisify(execFile);
+
+export const WINE = '/usr/lib/wine/wine64';
+export const USER = 'G\u00fcl\u015fen';
+export const USER_FOLDER = `C:/users/${USER}`;
+export const PROFILE = `${USER_FOLDER}/AppData/Local/Mirvane/Profile`;
+
+const template = process.env.MIRVANE_WINE_TEMPLATE;
+const build = process.env.MIRVANE_WINDOWS_BUILD;
+
+/** A Windows path for a Linux one, through Wine's Z: drive. */
+export function windowsPath(linuxPath) {
+  return `Z:${linuxPath.replaceAll('/', '\\')}`;
+}
+
+export class WineBox {
+  static async forTest(t) {
+    if (!template || !build) throw new Error('MIRVANE_WINE_TEMPLATE and MIRVANE_WINDOWS_BUILD must be set (scripts/windows-test)');
+    const root = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-wine-'));
+    const box = new WineBox(root);
+    t.after(() => box.cleanUp());
+    await run('cp', ['-a', path.join(template, 'prefix'), box.prefix]);
+    await fs.mkdir(box.home);
+    return box;
+  }
+
+  constructor(root) {
+    this.root = root;
+    this.prefix = path.join(root, 'prefix');
+    this.home = path.join(root, 'home');
+    this.log = path.join(root, 'standins.log');
+    this.users = path.join(this.prefix, 'drive_c', 'users', USER);
+    this.runs = [];
+  }
+
+  get env() {
+    return {
+      PATH: '/usr/bin:/bin',
+      // Wine reads file names and arguments in the Unix locale's encoding.
+      LANG: 'C.UTF-8',
+      HOME: this.home,
+      USER,
+      LOGNAME: USER,
+      WINEPREFIX: this.prefix,
+      WINEDEBUG: '-all',
+      WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d;winebrowser.exe=d',
+      MIRVANE_STANDIN_LOG: windowsPath(this.log),
+    };
+  }
+
+  /** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
+  async layDownload(site) {
+    const folder = path.join(this.users, 'Downloads');
+    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(folder, 'Mirvane.exe'));
+    await fs.writeFile(path.join(folder, 'site.url'), `${site}\n`);
+    return `${USER_FOLDER}/Downloads/Mirvane.exe`.replaceAll('/', '\\');
+  }
+
+  /** Starts a Windows program of the prefix by its Windows path. */
+  start(program, args = []) {
+    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: 'ignore' }));
+    this.runs.push(started);
+    return started;
+  }
+
+  /** Starts the stand-in game under a game's executable name, for seconds. */
+  async startGame(name, seconds) {
+    const exe = path.join(this.root, name);
+    await fs.copyFile(path.join(build, 'tests/windows/game.exe'), exe);
+    return this.start(windowsPath(exe), [String(seconds)]);
+  }
+
+  /** The argument vectors the stand-in browser recorded, in order. */
+  async browserCalls() {
+    const text = await fs.readFile(this.log, 'utf8').catch(() => '');
+    return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  }
+
+  async cleanUp() {
+    await run('wineserver', ['-k'], { env: this.env }).catch(() => {});
+    for (const started of this.runs) if (started.running) started.child.kill('SIGKILL');
+    await fs.rm(this.root, { recursive: true, force: true });
+  }
+}
+
+/**
+ * A program started under Wine, and its end. Its output is not kept: the processes it
+ * starts get Wine's Unix descriptors, so a pipe of ours would stay open as long as
+ * the browser it started, long after the program itself has ended.
+ */
+class WineRun {
+  constructor(child) {
+    this.child = child;
+    this.result = null;
+    this.ended = new Promise((resolve) => {
+      child.on('exit', (code, signal) => { this.result = { code, signal }; resolve(this.result); });
+    });
+  }
+
+  get running() { return this.result === null; }
+
+  /** Waits for the end: { code, signal }. Throws after `timeout` milliseconds. */
+  async exit(timeout) {
+    const outcome = await Promise.race([this.ended, sleep(timeout, 'timeout', { ref: false })]);
+    if (outcome === 'timeout') throw new Error(`still running after ${timeout} ms`);
+    return outcome;
+  }
+}

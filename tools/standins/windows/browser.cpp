@@ -1,0 +1,54 @@
+// A Chromium-family browser's stand-in for the Windows tests: copy it to where a
+// browser is looked for (for example into a folder that an App Paths key names). It
+// appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
+// as the POSIX stand-ins do, then stays alive with its command line intact, as a
+// window would, for MIRVANE_STANDIN_LIFETIME seconds (600 when unset) or until ended.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG")) {
+    std::string line = "[" + jsonString("browser");
+    for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
+    line += "]\n";
+    HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
+  Sleep(static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600) * 1000);
+  return 0;
+}
