@@ -78,11 +78,9 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   assert.equal(await page.textContent('#cl'), en.close);
   assert.equal(await page.$eval('#logo', (logo) => logo.classList.contains('busy')), false);
   await waitForBurst(page, 1);
-  const doneViewAt = await page.evaluate(() => window.doneViewAt);
-  await page.waitForFunction((at) => performance.now() > at + 1900, doneViewAt);
-  const later = await page.evaluate((at) => window.calls.filter(
-    (call) => call.path === '/api/status' && call.at > at && call.at <= at + 1900).length, doneViewAt);
-  assert.ok(later <= 1, `${later} status calls within 1.9 s of the done view`);
+  // Counted by the timers themselves, not by the calls' times: on a loaded machine a
+  // late heartbeat and the next one on time may fall within one period.
+  assert.deepEqual(await page.evaluate(() => [...window.intervals.values()]), [2000]);
 
   // A language change draws the done view afresh and plays the burst again.
   await page.selectOption('#lang', 'de');

@@ -122,11 +122,24 @@ async function openWebKitBrowser({ viewport = WINDOW, ...options }) {
 //   progressLog  each distinct state of the progress view: ring, number, status line, marks
 //   calls        each call to the service: its path, when it was sent, and its answer
 //   doneViewAt   when the done view first appeared
+//   intervals    the period of each repeating timer that runs, by its id
 export async function recordPage(context) {
   await context.addInitScript(() => {
     if (location.protocol !== 'http:') return;
     window.progressLog = [];
     window.calls = [];
+    window.intervals = new Map();
+    const pageSetInterval = window.setInterval;
+    const pageClearInterval = window.clearInterval;
+    window.setInterval = (handler, period, ...rest) => {
+      const id = pageSetInterval(handler, period, ...rest);
+      window.intervals.set(id, period);
+      return id;
+    };
+    window.clearInterval = (id) => {
+      window.intervals.delete(id);
+      pageClearInterval(id);
+    };
     const pageFetch = window.fetch;
     window.fetch = async (...args) => {
       const call = { path: new URL(String(args[0]), location.href).pathname, at: performance.now() };
