@@ -1,26 +1,34 @@
 // The real Mirvane.exe under Wine, as a player on Windows starts it from Downloads:
 // its app window through the stand-in browser, the agent's /game with the same bytes
-// as on Linux, a game seen and its end seen, a second launch and an invite link handed
+// as on Linux, a game seen and its end seen, also by the site's page in Linux's
+// chromium, a second launch and an invite link handed
 // to the running agent, and the agent's end once its window is gone. The user folder
 // has non-ASCII letters throughout.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { chromium } from 'playwright-core';
 
-import { SITE, agentAnswers, processesMatching, request, sleep, waitFor } from '../support/harness.mjs';
+import {
+  SITE, agentAnswers, openSitePage, processesMatching, request, sleep, startDemoSite, waitFor,
+} from '../support/harness.mjs';
 import { PROFILE, WineBox } from './wine_box.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;
-const APP = `${SITE}/app/?desktop=windows`;
+const APP = appAddress(SITE);
 const WINDOW_ARGS = [`--user-data-dir=${PROFILE}`, '--no-first-run', '--no-default-browser-check',
   '--class=Mirvane', '--disable-features=Translate'];
+
+function appAddress(site) {
+  return `${site}/app/?desktop=windows`;
+}
 
 function windowCall(address) {
   return ['browser', `--app=${address}`, ...WINDOW_ARGS];
 }
 
-async function startAgent(t) {
+async function startAgent(t, site = SITE) {
   const box = await WineBox.forTest(t);
-  const exe = await box.layDownload(SITE);
+  const exe = await box.layDownload(site);
   const agent = box.start(exe);
   await waitFor(agentAnswers, { timeout: 60_000, what: 'the agent to answer /game' });
   await waitFor(async () => (await box.browserCalls()).length === 1, { timeout: 30_000, what: 'the app window' });
@@ -43,14 +51,29 @@ test('the agent opens its app window and answers /game as on Linux', { timeout: 
   assert.equal(wrongHost.status, 403);
 });
 
-test('a running cs2.exe is reported within a pass, and its end too', { timeout: 180_000 }, async (t) => {
-  const { box } = await startAgent(t);
+test('a running cs2.exe is seen within a pass, on the site\'s page in chromium too, and its end', { timeout: 180_000 }, async (t) => {
+  const site = await startDemoSite();
+  t.after(() => site.server.kill());
+  const { box } = await startAgent(t, site.address);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  // The page a Windows player's app window opens, read from the site's origin.
+  await openSitePage(page, appAddress(site.address));
+  await waitFor(async () => (await page.locator('#game').textContent()) === 'nothing',
+    { timeout: 25_000, what: 'the page to read the agent' });
+
   const game = await box.startGame('cs2.exe', 600);
   const key = async () => JSON.parse((await request({ path: '/game' })).body).key;
-  // The first pass comes 4 s after the start, then one every 10 s.
+  const shown = () => page.locator('#game').textContent();
+  // The first pass comes 4 s after the start, then one every 10 s; the page reads
+  // every 10 s.
   await waitFor(async () => (await key()) === 'cs2', { timeout: 25_000, interval: 500, what: 'cs2 to be seen' });
+  await waitFor(async () => (await shown()) === 'cs2', { timeout: 25_000, interval: 250, what: 'the page to show cs2' });
+  assert.equal(await page.locator('#agent').textContent(), `companion mirvane-desktop ${VERSION}`);
   game.child.kill('SIGKILL');
   await waitFor(async () => (await key()) === '', { timeout: 25_000, interval: 500, what: 'the end of cs2' });
+  await waitFor(async () => (await shown()) === 'nothing', { timeout: 25_000, interval: 250, what: 'the page to show the end' });
 });
 
 test('a second launch and an invite link reach the running agent', { timeout: 180_000 }, async (t) => {
