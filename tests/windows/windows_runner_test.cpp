@@ -1,0 +1,104 @@
+#include "system/windows/windows_runner.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "text/utf16.h"
+
+namespace mirvane {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The folder of this test, as a UTF-8 path with forward slashes (the form the
+// program's own paths take), where its child programs are built.
+std::string testFolder() {
+  wchar_t own[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::string path = narrow(std::wstring_view(own, length));
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string besideTest(const std::string& name) { return testFolder() + name; }
+
+const std::string kChild = besideTest("child.exe");
+
+struct Case {
+  const char* what;
+  Argv argv;
+  std::optional<int> status;          // what run gives
+  std::optional<std::string> output;  // what capture gives
+};
+
+TEST(WindowsRunner, RunsAndCapturesWithEveryArgumentIntact) {
+  const Case cases[] = {
+      {"arguments a shell would take apart",
+       {kChild, "exit", "0", "a b", "say \"hi\"", "C:\\a b\\", "", "%PATH% & echo x | y", "G\u00fcl\u015fen \U0001F3AE"},
+       0,
+       "a b\nsay \"hi\"\nC:\\a b\\\n\n%PATH% & echo x | y\nG\u00fcl\u015fen \U0001F3AE\n"},
+      {"a failing status: run gives it, capture nothing", {kChild, "exit", "3", "x"}, 3, std::nullopt},
+      {"standard input is the null device: read at once, empty", {kChild, "input"}, 0, "0\n"},
+      {"a program that is not there", {besideTest("no-such.exe")}, std::nullopt, std::nullopt},
+      {"a bare name not on PATH: never the working folder", {"child"}, std::nullopt, std::nullopt},
+      {"no program at all", {}, std::nullopt, std::nullopt},
+  };
+  // A bare name must not be found here, in the working folder, as CreateProcessW would.
+  SetCurrentDirectoryW(widen(testFolder()).c_str());
+  WindowsRunner runner;
+  for (const Case& c : cases) {
+    EXPECT_EQ(runner.run(c.argv), c.status) << c.what;
+    EXPECT_EQ(runner.capture(c.argv), c.output) << c.what;
+  }
+}
+
+TEST(WindowsRunner, StartedProcessIsWaitedForAndKilled) {
+  WindowsRunner runner;
+  EXPECT_EQ(runner.start({besideTest("no-such.exe")}), nullptr);
+
+  auto quick = runner.start({kChild, "exit", "0"});
+  ASSERT_TRUE(quick);
+  EXPECT_TRUE(quick->waitEnded(seconds(30)));
+  quick->kill();  // after its end: does nothing
+
+  auto slow = runner.start({besideTest("game.exe"), "600"});
+  ASSERT_TRUE(slow);
+  EXPECT_FALSE(slow->waitEnded(milliseconds(200)));
+  slow->kill();
+  EXPECT_TRUE(slow->waitEnded(seconds(30)));
+}
+
+TEST(WindowsRunner, TerminateAsksTheWindowsToClose) {
+  wchar_t temporary[MAX_PATH];
+  GetTempPathW(MAX_PATH, temporary);
+  const std::string idFile = narrow(temporary) + "mirvane-runner-child.pid";
+  DeleteFileW(widen(idFile).c_str());
+  WindowsRunner runner;
+  auto child = runner.start({kChild, "window", idFile});
+  ASSERT_TRUE(child);
+
+  std::string id;
+  for (auto deadline = std::chrono::steady_clock::now() + seconds(30);
+       id.empty() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(milliseconds(50)))
+    std::ifstream(std::filesystem::path(widen(idFile))) >> id;
+  ASSERT_FALSE(id.empty()) << "the child's window never opened";
+
+  runner.terminate(0);  // names no process: ignored
+  EXPECT_FALSE(child->waitEnded(milliseconds(200)));
+  runner.terminate(std::stoll(id));
+  EXPECT_TRUE(child->waitEnded(seconds(30)));
+  DeleteFileW(widen(idFile).c_str());
+}
+
+}  // namespace
+}  // namespace mirvane
