@@ -15,6 +15,7 @@ from pathlib import Path
 import instructions
 import machine
 import report
+import wine_section
 from boxes import REPO, Root, as_user
 from idle import IdlePhase
 from loadgen import NGINX_PORT, IdleConnections, start_nginx, wrk, wrk_command
@@ -191,7 +192,9 @@ def main():
     if args.json:
         args.json.write_text(json.dumps(results, indent=2))
     args.out.parent.mkdir(parents=True, exist_ok=True)
-    args.out.write_text(report.render(results))
+    # The Wine figures come from bench/wine: a full run here keeps them.
+    kept = wine_section.taken_from(args.out.read_text()) if args.out.exists() else ''
+    args.out.write_text(wine_section.put_into(report.render(results), kept) if kept else report.render(results))
     print(report.summary(results))
 
 
