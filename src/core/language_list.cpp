@@ -13,12 +13,16 @@ std::string_view trimmed(std::string_view text, std::string_view around) {
   return text.substr(start, text.find_last_not_of(around) - start + 1);
 }
 
-// The entry's language subtag when it has two letters.
-std::optional<std::string> twoLetterLanguage(std::string_view entry) {
-  entry = trimmed(trimmed(entry, " \t\r\n"), "\"");
-  const std::string_view subtag = entry.substr(0, entry.find_first_of("-_"));
+// The text before the first of the separators, when it is two letters.
+std::optional<std::string> twoLetterPrefix(std::string_view text, std::string_view separators) {
+  const std::string_view subtag = text.substr(0, text.find_first_of(separators));
   if (subtag.size() != 2 || !isLetter(subtag[0]) || !isLetter(subtag[1])) return std::nullopt;
   return asciiLower(subtag);
+}
+
+// The entry's language subtag when it has two letters.
+std::optional<std::string> twoLetterLanguage(std::string_view entry) {
+  return twoLetterPrefix(trimmed(trimmed(entry, " \t\r\n"), "\""), "-_");
 }
 
 }  // namespace
@@ -35,5 +39,7 @@ std::optional<std::string> firstLanguage(std::string_view list) {
   }
   return std::nullopt;
 }
+
+std::optional<std::string> localeLanguage(std::string_view locale) { return twoLetterPrefix(locale, "_.@"); }
 
 }  // namespace mirvane

@@ -17,4 +17,9 @@ namespace mirvane {
 // such as "fil-PH", passes on to the next. None when no entry decides.
 std::optional<std::string> firstLanguage(std::string_view list);
 
+// The language of a locale name from the environment, lower-cased: "de" of
+// "de_DE.UTF-8", "pt" of "PT_br". None for a name whose language part is not two
+// letters: "C", "C.UTF-8", "POSIX", "fil_PH".
+std::optional<std::string> localeLanguage(std::string_view locale);
+
 }  // namespace mirvane

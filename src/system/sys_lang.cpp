@@ -1,16 +1,16 @@
 #include "system/sys_lang.h"
 
 #include <cstdlib>
-#include <string_view>
 
-#include "text/ascii.h"
+#include "core/language_list.h"
 
 namespace mirvane {
 std::string sysLang(ProcessRunner& runner) {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    // A value such as "C.UTF-8" or "POSIX" names no language: the next one decides.
     const char* value = std::getenv(name);
-    // A one-letter value such as "C" names no language.
-    if (value && std::string_view(value).size() >= 2) return asciiLower(std::string_view(value).substr(0, 2));
+    if (!value) continue;
+    if (auto language = localeLanguage(value)) return *language;
   }
   return preferredLanguage(runner).value_or("en");
 }

@@ -41,7 +41,8 @@ const startCases = [
   ['the system language', { LANG: 'de_DE.UTF-8' }, 'en-US', null, false, 'de'],
   ['a stored choice before the system language', { LANG: 'de_DE.UTF-8' }, 'en-US', 'fr', false, 'fr'],
   ['an unknown stored code is passed over', { LANG: 'de_DE.UTF-8' }, 'en-US', 'xyz', false, 'de'],
-  ['a system setting that names no language', { LANG: 'C.UTF-8' }, 'pt-BR', null, false, 'en'],
+  ['a locale that names no language leaves it to the language list',
+    { LANG: 'C.UTF-8', MIRVANE_STANDIN_LANGUAGES: 'tr' }, 'pt-BR', null, false, 'tr'],
   ['the browser language with a region part', {}, 'pt-BR', null, true, 'pt'],
 ];
 

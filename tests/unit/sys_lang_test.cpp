@@ -19,7 +19,12 @@ TEST(SysLang, EnvironmentFirst) {
     Env lcAll, lcMessages, lang;
     const char* expected;
   } cases[] = {
-      {unset, unset, "C.UTF-8", "c."},
+      // A locale with no two-letter language names none: the language list decides.
+      {unset, unset, "C.UTF-8", "ja"},
+      {"POSIX", unset, unset, "ja"},
+      {"C.UTF-8", unset, "tr_TR.UTF-8", "tr"},
+      {unset, unset, "fil_PH.UTF-8", "ja"},
+      {unset, unset, "sr@latin", "sr"},
       {unset, unset, "de_DE.UTF-8", "de"},
       {"C", "", "fr_FR", "fr"},
       {"es_ES", "it_IT", "de_DE", "es"},
