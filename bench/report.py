@@ -231,6 +231,18 @@ causes, fixed in the product:
   request allocates almost nothing; and the sockets set `TCP_NODELAY`, without which
   wrk's latency distribution had a second hump (p99 0.80 ms against nginx's 0.58 ms
   on a quiet machine, 0.48 ms against 0.47 ms with it).
+- Load, third round (the origin check at no cost): counted with callgrind, the checks
+  of the Host and Origin headers had raised a "/game" request from 6,789 instructions
+  to 7,479 (and 806 more with an Origin header), while the rates against nginx moved
+  with the machine alone. The case-insensitive compare of header names and values now
+  settles the usual case, the text written exactly as expected, with one plain
+  compare first, and the headers that every "/game" answer carries, CORS and the
+  type, are written into one block when the agent starts instead of set and written
+  for each answer: 5,722 without an Origin header and 6,747 with the site's, against
+  nginx's 8,303 and 8,853. The refusal of a request with two Host headers, which
+  counts the Host fields of every request, then added about 230 (the table's figures
+  are from after it). What the Origin header still costs is mostly Beast's parsing
+  and the copy of one more header.
 
 What is left of the p99 difference has two causes, neither in the serving code. The
 detector's `ps -axo comm=` takes 10 to 20 ms of CPU every 10 s on one of the two
