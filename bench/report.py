@@ -239,10 +239,10 @@ causes, fixed in the product:
   compare first, and the headers that every "/game" answer carries, CORS and the
   type, are written into one block when the agent starts instead of set and written
   for each answer: 5,722 without an Origin header and 6,747 with the site's, against
-  nginx's 8,303 and 8,853. The refusal of a request with two Host headers, which
-  counts the Host fields of every request, then added about 230 (the table's figures
-  are from after it). What the Origin header still costs is mostly Beast's parsing
-  and the copy of one more header.
+  nginx's 8,303 and 8,853. The table's figures, taken after the later changes (among
+  them the refusal of a request with two Host headers, which counts the Host fields
+  of every request), are about 230 and 430 higher; not yet profiled. What the Origin
+  header still costs is mostly Beast's parsing and the copy of one more header.
 
 What is left of the p99 difference has two causes, neither in the serving code. The
 detector's `ps -axo comm=` takes 10 to 20 ms of CPU every 10 s on one of the two
