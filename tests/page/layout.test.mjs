@@ -35,7 +35,9 @@ for (const engine of ENGINES) {
       await page.setViewportSize({ width, height: 600 });
       assert.deepEqual(await measure(), expected, `${width} px`);
     }
-    assert.ok(await page.$eval('#card', (card) => card.getBoundingClientRect().height >= 392));
+    // The layout height: the card's own rise animation moves it by a fraction of a pixel
+    // while it plays, which the transformed box would show as 391.99.
+    assert.ok(await page.$eval('#card', (card) => card.offsetHeight >= 392));
 
     // The background and the hero are in motion when nothing asks otherwise.
     assert.ok(await page.evaluate(() => document.getAnimations().length) > 0);
