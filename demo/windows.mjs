@@ -94,12 +94,11 @@ function openChromiumWindow(call, index) {
   window.on('exit', () => endStandIn(call));
 }
 
-// The stand-in's Wine process shows its Windows command line to Linux: the one with
-// the same arguments as the call stands for the closed window.
+// The stand-in's Wine process shows its Windows command line to Linux (padded with
+// empty arguments): the one with the call's arguments stands for the closed window.
 function endStandIn(call) {
-  const arguments_ = call.slice(1);
-  const [standIn] = processesMatching(arguments_[0])
-    .filter(({ argv }) => argv.length === call.length && argv.slice(1).every((arg, i) => arg === arguments_[i]));
+  const [standIn] = processesMatching(call[1])
+    .filter(({ argv }) => argv.filter(Boolean).slice(1).join('\0') === call.slice(1).join('\0'));
   if (standIn) process.kill(standIn.pid, 'SIGKILL');
 }
 
@@ -144,7 +143,8 @@ async function main() {
       stopMirror = mirrorWindows();
       say('its windows open in chromium; Ctrl-C ends the demo.');
       await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the agent to answer' });
-      say(`Mirvane.exe under Wine is the resident agent; it reports the game "${await currentGame()}"`);
+      await waitFor(async () => (await currentGame()) === GAME, { timeout: 30_000, interval: 500, what: GAME });
+      say(`Mirvane.exe under Wine is the resident agent; it reports the game "${GAME}"`);
       await new Promise(() => {});
     }
 
