@@ -112,7 +112,7 @@ void Wizard::launchInstalled() {
     if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
     path = installedPath_;
   }
-  handOver(platform_, {"open", "-n", path});
+  handOver(platform_, startCopy(places, path, {}));
 }
 
 void Wizard::closeWizard() {
