@@ -18,6 +18,8 @@ export const WINE = '/usr/lib/wine/wine64';
 export const USER = 'G\u00fcl\u015fen';
 export const USER_FOLDER = `C:/users/${USER}`;
 export const PROFILE = `${USER_FOLDER}/AppData/Local/Mirvane/Profile`;
+// Relative to the user folder: where the installed copy lives, the only one that runs as the companion.
+export const INSTALL_FOLDER = 'AppData/Local/Programs/Mirvane';
 
 const template = process.env.MIRVANE_WINE_TEMPLATE;
 const build = process.env.MIRVANE_WINDOWS_BUILD;
@@ -63,11 +65,21 @@ export class WineBox {
   }
 
   /** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
-  async layDownload(site) {
-    const folder = path.join(this.users, 'Downloads');
-    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(folder, 'Mirvane.exe'));
-    await fs.writeFile(path.join(folder, 'site.url'), `${site}\n`);
-    return `${USER_FOLDER}/Downloads/Mirvane.exe`.replaceAll('/', '\\');
+  layDownload(site) {
+    return this.layCopy('Downloads', site);
+  }
+
+  /** Mirvane.exe and its site.url where the installation puts the copy; its Windows path. */
+  layInstalled(site) {
+    return this.layCopy(INSTALL_FOLDER, site);
+  }
+
+  async layCopy(folder, site) {
+    const linuxFolder = path.join(this.users, folder);
+    await fs.mkdir(linuxFolder, { recursive: true });
+    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(linuxFolder, 'Mirvane.exe'));
+    await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
+    return `${USER_FOLDER}/${folder}/Mirvane.exe`.replaceAll('/', '\\');
   }
 
   /** The prefix's Linux path for a path of its C: drive given the Windows way. */
