@@ -21,4 +21,10 @@ std::optional<std::string> macInstall(const Platform& platform, const std::strin
 // removes it. Without a home folder there is none to write.
 void setAutostart(const std::string& home, const std::string& bundle, bool on);
 
+// The page's options as the installation left them, read back from the machine: games
+// from prefs.json; autostart from the LaunchAgent (on Windows the Run value) that
+// starts the installed copy; on Windows desktop and startmenu from the shortcuts that
+// point at it; launch on; the options the platform never shows off.
+Options storedOptions(const Places& places);
+
 }  // namespace mirvane

@@ -30,10 +30,23 @@ boost::json::object optionsObject(const Options& opts) {
   return object;
 }
 
+// Windows' installation: one executable in the per-user install folder.
+bool installsOneExecutable(const Places& places) { return !places.installDir.empty(); }
+
+boost::json::object defaultOptions(const Places& places) {
+  // Windows users expect a Start-menu entry and a Desktop shortcut from a setup.
+  const bool shortcuts = installsOneExecutable(places);
+  return {{"autostart", false}, {"desktop", shortcuts}, {"games", true}, {"launch", true}, {"startmenu", shortcuts}};
+}
+
 }  // namespace
 
 bool wantsWizard(const Places& places, const Argv& args) {
   if (hasArg(args, "--no-install")) return false;
+  // Every copy of the executable but the installed one sets up, wherever it was saved;
+  // an executable of unknown path runs as the companion, as on the Mac.
+  if (installsOneExecutable(places))
+    return !places.executable.empty() && !sameFile(places.executable, joinPath({places.installDir, places.bundleName}));
   std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
@@ -48,10 +61,10 @@ boost::json::object Wizard::wizardInfo() const {
     return !folder.empty() && exists(joinPath({folder, places.bundleName}));
   };
   return {
-      {"defaults",
-       {{"autostart", false}, {"desktop", false}, {"games", true}, {"launch", true}, {"startmenu", false}}},
-      {"dir", places.applications},
-      {"installed", installedIn(places.applications) || installedIn(places.homeApplications)},
+      {"defaults", defaultOptions(places)},
+      {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
+      {"installed", installedIn(places.installDir) || installedIn(places.applications) ||
+                        installedIn(places.homeApplications)},
       {"installed_version", bundleVersion(foundCopy(places))},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
@@ -112,7 +125,7 @@ void Wizard::launchInstalled() {
     if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
     path = installedPath_;
   }
-  handOver(platform_, {"open", "-n", path});
+  handOver(platform_, startCopy(places, path, {}));
 }
 
 void Wizard::closeWizard() {

@@ -83,6 +83,20 @@ TEST_F(WizardInstalled, InfoKeepsItsFieldsAndTellsTheStoredChoicesAndVersion) {
   }
 }
 
+// Windows' page: its install folder, its shortcuts on by default, and whether the
+// folder holds a copy.
+TEST_F(WizardInstalled, InfoOnWindowsTellsTheInstallFolderAndItsDefaults) {
+  platform.places.installDir = root / "home/AppData/Local/Programs/Mirvane";
+  platform.places.bundleName = "Mirvane.exe";
+  boost::json::object doc = info();
+  EXPECT_EQ(jsonSorted(doc.at("defaults")),
+            R"({"autostart":false,"desktop":true,"games":true,"launch":true,"startmenu":true})");
+  EXPECT_EQ(doc.at("dir").as_string(), platform.places.installDir);
+  EXPECT_FALSE(doc.at("installed").as_bool());
+  writeFile(platform.places.installDir + "/Mirvane.exe", "installed");
+  EXPECT_TRUE(info().at("installed").as_bool());
+}
+
 TEST_F(WizardInstalled, OpenStartsTheCopyThatWasFound) {
   layBundle(homeCopy, kBundleId, test::olderVersion());
   Wizard(platform, "https://example.test").wizardAct("open", {});

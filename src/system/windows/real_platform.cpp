@@ -29,14 +29,18 @@ std::string temporaryFolder() {
   return length ? programPath(std::wstring(path, length)) : "";
 }
 
-// The data folder in %LOCALAPPDATA%; no Applications folders, as the installation
-// on Windows is not a bundle's copy.
+// The data folder and the install folder in %LOCALAPPDATA%, where a user installs
+// without admin rights; no Applications folders, as the installation on Windows is not
+// a bundle's copy.
 Places windowsPlaces() {
   Places places;
   places.executable = executablePath();
   places.home = knownFolder(FOLDERID_Profile);
   const std::string local = knownFolder(FOLDERID_LocalAppData);
-  if (!local.empty()) places.dataDir = joinPath({local, "Mirvane"});
+  if (!local.empty()) {
+    places.dataDir = joinPath({local, "Mirvane"});
+    places.installDir = joinPath({local, "Programs", "Mirvane"});
+  }
   places.profileDir = joinPath({places.dataDir, "Profile"});
   places.wizardProfileDir = joinPath({temporaryFolder(), "mirvane-setup-ui"});
   places.bundleName = "Mirvane.exe";

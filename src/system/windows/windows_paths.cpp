@@ -1,5 +1,7 @@
 #include "system/windows/windows_paths.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "text/utf16.h"
@@ -10,6 +12,19 @@ std::string programPath(const std::wstring& windowsPath) {
   std::string path = narrow(windowsPath);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+std::wstring windowsPath(const std::string& programPath) {
+  std::wstring path = widen(programPath);
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return path;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  const std::wstring first = windowsPath(a);
+  const std::wstring second = windowsPath(b);
+  return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace mirvane

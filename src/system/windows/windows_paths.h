@@ -7,4 +7,12 @@ namespace mirvane {
 
 std::string programPath(const std::wstring& windowsPath);
 
+// The path as Windows shows and stores it, with backslashes: what the registry, a
+// shortcut and a command line that the shell runs carry.
+std::wstring windowsPath(const std::string& programPath);
+
+// Whether two paths in either form name the same file by their text: Windows file
+// names are compared without regard to letter case.
+bool samePath(const std::string& a, const std::string& b);
+
 }  // namespace mirvane

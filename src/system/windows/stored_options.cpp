@@ -1,0 +1,20 @@
+#include "core/prefs.h"
+#include "system/install.h"
+#include "system/windows/installation.h"
+#include "system/windows/registry.h"
+
+namespace mirvane {
+
+Options storedOptions(const Places& places) {
+  const Installation at = installation(places);
+  const std::optional<std::wstring> run = userRegistry::text(kRunKey, kRunValue);
+  return {
+      {"autostart", run && startsCopy(*run, at.copy)},
+      {"desktop", shortcutStartsCopy(at.desktopLink, at.copy)},
+      {"games", loadPrefs(places.dataDir).games},
+      {"launch", true},
+      {"startmenu", shortcutStartsCopy(at.startMenuLink, at.copy)},
+  };
+}
+
+}  // namespace mirvane
