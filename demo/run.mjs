@@ -11,9 +11,9 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Sandbox, agentAnswers, appAddress, startDemoSite, waitFor, windowAddress,
+  Sandbox, agentAnswers, appAddress, startDemoSite, waitFor,
 } from '../tests/support/harness.mjs';
-import { currentGame, say, showSitePage, walkWizard } from './steps.mjs';
+import { currentGame, say, showSitePage, walkWizard, windowWith } from './steps.mjs';
 
 const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 const GAME = 'terraria';
@@ -23,12 +23,6 @@ function displayEnv() {
   const names = ['DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_RUNTIME_DIR'];
   const env = Object.fromEntries(names.filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
   return { ...env, MIRVANE_STANDIN_CHROMIUM: '1' };
-}
-
-async function windowWith(box, address) {
-  const calls = await waitFor(() => box.windowCalls().filter((call) => windowAddress(call).startsWith(address)).at(-1),
-    { timeout: 20_000, what: `an app window on ${address}` });
-  return windowAddress(calls);
 }
 
 async function main() {
@@ -47,7 +41,7 @@ async function main() {
     await box.startGame(GAME);
     say(`starting ${path.relative(box.root, exe)}, as a user would after a download`);
     await box.start(exe, [], { env: display ? displayEnv() : {} });
-    const wizard = await windowWith(box, 'http://127.0.0.1:');
+    const wizard = await windowWith(() => box.windowCalls(), 'http://127.0.0.1:');
     say(`the setup wizard is at ${wizard}`);
 
     if (display) {
@@ -62,7 +56,7 @@ async function main() {
       await walkWizard(browser, wizard);
       await waitFor(agentAnswers, { timeout: 20_000, what: 'the installed copy to answer on 127.0.0.1:47219' });
       say(`the installed copy in ${path.relative(box.root, box.applications)} is the resident agent on 127.0.0.1:47219`);
-      await showSitePage(browser, await windowWith(box, appAddress(site)), GAME);
+      await showSitePage(browser, await windowWith(() => box.windowCalls(), appAddress(site)), GAME);
     } finally {
       await browser.close();
     }

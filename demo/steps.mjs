@@ -1,10 +1,20 @@
 // The steps both demos take the same way, whichever platform runs the program: the
 // report lines, the wizard clicked through in a headless chromium, and the site's app
 // page read until it shows the game.
-import { openSitePage, request, waitFor } from '../tests/support/harness.mjs';
+import { openSitePage, request, waitFor, windowAddress } from '../tests/support/harness.mjs';
 
 export function say(text) {
   console.log(`demo: ${text}`);
+}
+
+/**
+ * The address of the latest window asked for on `address` (its start); `calls` gives
+ * the browser's calls so far, each an argument vector.
+ */
+export async function windowWith(calls, address) {
+  const call = await waitFor(async () => (await calls()).filter((c) => windowAddress(c)?.startsWith(address)).at(-1),
+    { timeout: 20_000, what: `an app window on ${address}` });
+  return windowAddress(call);
 }
 
 /** The game the resident agent reports now. */

@@ -16,82 +16,60 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { agentAnswers, processesMatching, startDemoSite, waitFor, windowAddress } from '../tests/support/harness.mjs';
-import { USER, USER_FOLDER, WINE, windowsPath } from '../tests/windows/wine_box.mjs';
-import { currentGame, say, showSitePage, walkWizard } from './steps.mjs';
+import { INSTALL_FOLDER, USER_FOLDER, WineBox } from '../tests/windows/wine_box.mjs';
+import { currentGame, say, showSitePage, walkWizard, windowWith } from './steps.mjs';
 
 const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 const GAME = 'terraria';
-const build = process.env.MIRVANE_WINDOWS_BUILD;
-const prefix = process.env.WINEPREFIX;
-const root = path.dirname(prefix);
-const users = path.join(prefix, 'drive_c', 'users', USER);
-const log = path.join(root, 'windows.log');
+const INVITE = 'DEMO42';
+const APP = (site) => `${site}/app/?desktop=windows`;
+const INSTALLED = `${USER_FOLDER}/${INSTALL_FOLDER}/Mirvane.exe`;
+const SHORTCUTS = [`${USER_FOLDER}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirvane.lnk`,
+  `${USER_FOLDER}/Desktop/Mirvane.lnk`];
+const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
+const PROTOCOL_COMMAND_KEY = 'Software\\Classes\\mirvane\\shell\\open\\command';
+const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
 
-const windowsPrograms = [];
-
-/** Starts a Windows program by its Windows path, with the stand-ins' settings. */
-function startWindows(program, args = []) {
-  const env = {
-    ...process.env,
-    MIRVANE_STANDIN_LOG: windowsPath(log),
+// The prefix scripts/wine-prefix made (its WINEPREFIX and HOME lie in one folder, the
+// layout of a test's box), used in place: the demo is its only user.
+class DemoBox extends WineBox {
+  get env() {
     // A stand-in window lives as long as the demo may: until Ctrl-C on a display.
-    MIRVANE_STANDIN_LIFETIME: display ? '86400' : '600',
-  };
-  const child = spawn(WINE, [program, ...args], { env, stdio: 'ignore' });
-  windowsPrograms.push(child);
-  return child;
+    return { ...super.env, MIRVANE_STANDIN_LIFETIME: display ? '86400' : '600' };
+  }
 }
 
-/** The stand-in browser's calls so far, each its argument vector. */
-async function windowCalls() {
-  const text = await fs.readFile(log, 'utf8').catch(() => '');
-  return text.slice(0, text.lastIndexOf('\n') + 1).split('\n').filter(Boolean).map((line) => JSON.parse(line));
+async function exists(file) {
+  return fs.access(file).then(() => true, () => false);
 }
 
-async function nextWindow(seen, what) {
-  const calls = await waitFor(async () => {
-    const all = await windowCalls();
-    return all.length > seen && all;
-  }, { timeout: 60_000, interval: 250, what });
-  return { address: windowAddress(calls[seen]), call: calls[seen] };
-}
-
-/** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
-async function layDownload(site) {
-  const folder = path.join(users, 'Downloads');
-  await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(folder, 'Mirvane.exe'));
-  await fs.writeFile(path.join(folder, 'site.url'), `${site}\n`);
-  return `${USER_FOLDER}/Downloads/Mirvane.exe`.replaceAll('/', '\\');
-}
-
-async function startGame() {
-  const exe = path.join(root, `${GAME}.exe`);
-  await fs.copyFile(path.join(build, 'tests', 'windows', 'game.exe'), exe);
-  startWindows(windowsPath(exe), ['3600']);
+// The address of the first window the program asks for.
+async function firstWindow(box) {
+  const [call] = await waitFor(() => box.browserCalls().then((calls) => calls.length > 0 && calls),
+    { timeout: 60_000, interval: 250, what: 'the first window' });
+  return windowAddress(call);
 }
 
 // Each window the program asks for, opened in a chromium window of its own; when the
 // user closes it, the stand-in that holds its place under Wine ends too.
-function mirrorWindows() {
+function mirrorWindows(box, windows) {
   let seen = 0;
   const timer = setInterval(async () => {
-    const calls = await windowCalls();
-    for (; seen < calls.length; seen += 1) openChromiumWindow(calls[seen], seen);
+    const calls = await box.browserCalls();
+    for (; seen < calls.length; seen += 1) windows.push(openChromiumWindow(box, calls[seen], seen));
   }, 500);
   return () => clearInterval(timer);
 }
 
-const chromiumWindows = [];
-
-function openChromiumWindow(call, index) {
-  const args = [`--app=${windowAddress(call)}`, `--user-data-dir=${path.join(root, `chromium-${index}`)}`,
+function openChromiumWindow(box, call, index) {
+  const args = [`--app=${windowAddress(call)}`, `--user-data-dir=${path.join(box.root, `chromium-${index}`)}`,
     '--no-first-run', '--no-default-browser-check', '--class=Mirvane'];
   // Chromium refuses to run as root without this switch.
   if (process.getuid() === 0) args.unshift('--no-sandbox');
   const window = spawn('/usr/bin/chromium', args, { stdio: 'ignore' });
-  chromiumWindows.push(window);
   say(`a window on ${windowAddress(call)}`);
   window.on('exit', () => endStandIn(call));
+  return window;
 }
 
 // The stand-in's Wine process shows its Windows command line to Linux (padded with
@@ -102,21 +80,43 @@ function endStandIn(call) {
   if (standIn) process.kill(standIn.pid, 'SIGKILL');
 }
 
-async function walkHeadless(site, first) {
+// What the installation left on the machine, as Windows keeps it; gives the mirvane
+// protocol's command.
+async function showInstallation(box) {
+  const windowsPath = (linuxStyle) => linuxStyle.replaceAll('/', '\\');
+  if (await exists(box.linuxPath(INSTALLED))) say(`the installed copy: ${windowsPath(INSTALLED)}`);
+  for (const link of SHORTCUTS) if (await exists(box.linuxPath(link))) say(`a shortcut: ${windowsPath(link)}`);
+  const run = await box.registry(RUN_KEY);
+  say(`HKCU\\${RUN_KEY}: Mirvane = ${run?.Mirvane ?? '(none: start at sign-in is off)'}`);
+  const entry = await box.registry(UNINSTALL_KEY);
+  say(`Settings > Apps lists ${entry.DisplayName} ${entry.DisplayVersion}, removed by ${entry.UninstallString}`);
+  const { '': command } = await box.registry(PROTOCOL_COMMAND_KEY);
+  say(`the mirvane protocol opens with ${command}`);
+  return command;
+}
+
+// An invite link handed over the way Windows does it for a mirvane:// link: the
+// protocol's command from the registry, the link in place of %1. Wine's shell does not
+// read the classes under HKCU, so the demo starts that command itself.
+async function openInvite(box, command, site) {
+  const [, program] = /^"([^"]+)" "%1"$/.exec(command) ?? [];
+  if (!program) throw new Error(`the mirvane protocol's command is ${command}`);
+  box.start(program, [`mirvane://invite/${INVITE}`]);
+  const address = await windowWith(() => box.browserCalls(), `${site}/i/${INVITE}`);
+  say(`mirvane://invite/${INVITE} reached the running agent, which opened ${address}`);
+}
+
+async function walkHeadless(box, site) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
   try {
-    let app = first;
-    // The demo site is on loopback too: the wizard is the window on another address.
-    if (!first.address.startsWith(site)) {
-      say(`the setup wizard is at ${first.address}`);
-      await walkWizard(browser, first.address);
-      app = await nextWindow(1, 'the installed copy\'s app window');
-    } else {
-      say('the downloaded copy runs as the companion straight away');
-    }
-    await waitFor(agentAnswers, { timeout: 30_000, what: 'the agent to answer on 127.0.0.1:47219' });
-    say(`Mirvane.exe under Wine is the resident agent on 127.0.0.1:47219; its app window asks for ${app.address}`);
-    await showSitePage(browser, app.address, GAME);
+    const wizard = await firstWindow(box);
+    say(`the setup wizard is at ${wizard}`);
+    await walkWizard(browser, wizard);
+    await waitFor(agentAnswers, { timeout: 30_000, what: 'the installed copy to answer on 127.0.0.1:47219' });
+    say('the installed copy is the resident agent on 127.0.0.1:47219');
+    const command = await showInstallation(box);
+    await showSitePage(browser, await windowWith(() => box.browserCalls(), APP(site)), GAME);
+    await openInvite(box, command, site);
   } finally {
     await browser.close();
   }
@@ -125,30 +125,34 @@ async function walkHeadless(site, first) {
 async function main() {
   if (await agentAnswers()) throw new Error('an agent already answers on 127.0.0.1:47219; end it first');
   const { server, address: site } = await startDemoSite();
+  const box = new DemoBox(path.dirname(process.env.WINEPREFIX));
+  const windows = [];
   let stopMirror = () => {};
   const finish = () => {
     stopMirror();
-    for (const child of [...chromiumWindows, ...windowsPrograms]) child.kill('SIGKILL');
+    for (const window of windows) window.kill('SIGKILL');
+    for (const started of box.runs) started.child.kill('SIGKILL');
     server.kill();
   };
   process.once('SIGINT', () => { finish(); process.exit(0); });
   try {
-    say(`the demo site runs at ${site}; the Wine prefix is at ${prefix}`);
-    const exe = await layDownload(site);
-    await startGame();
+    say(`the demo site runs at ${site}; the Wine prefix is at ${box.prefix}`);
+    const exe = await box.layDownload(site);
+    await box.startGame(`${GAME}.exe`, 86_400);
     say(`starting ${exe} under Wine, as a user would after a download; ${GAME}.exe plays the game`);
-    startWindows(exe);
+    box.start(exe);
 
     if (display) {
-      stopMirror = mirrorWindows();
-      say('its windows open in chromium; Ctrl-C ends the demo.');
-      await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the agent to answer' });
+      stopMirror = mirrorWindows(box, windows);
+      say('its windows open in chromium: click Install; the site opens when it is done. Ctrl-C ends the demo.');
+      await waitFor(agentAnswers, { timeout: 600_000, interval: 500, what: 'the installed copy to answer' });
       await waitFor(async () => (await currentGame()) === GAME, { timeout: 30_000, interval: 500, what: GAME });
-      say(`Mirvane.exe under Wine is the resident agent; it reports the game "${GAME}"`);
+      say(`the installed copy is the resident agent; it reports the game "${GAME}"`);
+      await openInvite(box, await showInstallation(box), site);
       await new Promise(() => {});
     }
 
-    await walkHeadless(site, await nextWindow(0, 'the first window'));
+    await walkHeadless(box, site);
     say('done; the prefix and everything in it are removed again');
   } finally {
     finish();
