@@ -11,6 +11,7 @@
 // chromium: a window of its own on a display (closing it ends the stand-in, so the
 // program sees its window close), a headless page otherwise.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -68,16 +69,25 @@ function openChromiumWindow(box, call, index) {
   if (process.getuid() === 0) args.unshift('--no-sandbox');
   const window = spawn('/usr/bin/chromium', args, { stdio: 'ignore' });
   say(`a window on ${windowAddress(call)}`);
-  window.on('exit', () => endStandIn(call));
+  window.on('exit', () => endStandIn(box, call));
   return window;
 }
 
 // The stand-in's Wine process shows its Windows command line to Linux (padded with
-// empty arguments): the one with the call's arguments stands for the closed window.
-function endStandIn(call) {
-  const [standIn] = processesMatching(call[1])
-    .filter(({ argv }) => argv.filter(Boolean).slice(1).join('\0') === call.slice(1).join('\0'));
+// empty arguments): the one of this prefix with the call's arguments stands for the
+// closed window. Other prefixes (a test run's) may hold windows with the same ones.
+function endStandIn(box, call) {
+  const [standIn] = processesMatching(call[1]).filter(({ pid, argv }) =>
+    argv.filter(Boolean).slice(1).join('\0') === call.slice(1).join('\0') && inPrefix(pid, box.prefix));
   if (standIn) process.kill(standIn.pid, 'SIGKILL');
+}
+
+function inPrefix(pid, prefix) {
+  try {
+    return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`WINEPREFIX=${prefix}`);
+  } catch {
+    return false;
+  }
 }
 
 // What the installation left on the machine, as Windows keeps it; gives the mirvane
