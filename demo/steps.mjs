@@ -8,11 +8,12 @@ export function say(text) {
 }
 
 /**
- * The address of the latest window asked for on `address` (its start); `calls` gives
- * the browser's calls so far, each an argument vector.
+ * The address of the latest window asked for on `address` (its start), and matching
+ * `also` when given; `calls` gives the browser's calls so far, each an argument vector.
  */
-export async function windowWith(calls, address) {
-  const call = await waitFor(async () => (await calls()).filter((c) => windowAddress(c)?.startsWith(address)).at(-1),
+export async function windowWith(calls, address, also = /(?:)/) {
+  const wanted = (call) => windowAddress(call)?.startsWith(address) && also.test(windowAddress(call));
+  const call = await waitFor(async () => (await calls()).filter(wanted).at(-1),
     { timeout: 20_000, what: `an app window on ${address}` });
   return windowAddress(call);
 }

@@ -27,6 +27,7 @@ const APP = (site) => `${site}/app/?desktop=windows`;
 const INSTALLED = `${USER_FOLDER}/${INSTALL_FOLDER}/Mirvane.exe`;
 const SHORTCUTS = [`${USER_FOLDER}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirvane.lnk`,
   `${USER_FOLDER}/Desktop/Mirvane.lnk`];
+const DATA_FOLDER = `${USER_FOLDER}/AppData/Local/Mirvane`;
 const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
 const PROTOCOL_COMMAND_KEY = 'Software\\Classes\\mirvane\\shell\\open\\command';
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
@@ -116,6 +117,32 @@ async function openInvite(box, command, site) {
   say(`mirvane://invite/${INVITE} reached the running agent, which opened ${address}`);
 }
 
+// The removal as Settings > Apps starts it: the Settings entry's command, the installed
+// copy with --uninstall, whose wizard removes everything, its own folder included, and
+// with "Keep my sign-in and settings" turned off the data folder too.
+async function removeHeadless(box, browser) {
+  const { UninstallString: command } = await box.registry(UNINSTALL_KEY);
+  const [, program, argument] = /^"([^"]+)" (--uninstall)$/.exec(command) ?? [];
+  if (!program) throw new Error(`the Settings entry's command is ${command}`);
+  say(`removing it the way Settings > Apps does: ${command}`);
+  box.start(program, [argument]);
+  const wizard = await windowWith(() => box.browserCalls(), 'http://127.0.0.1:', /mode=uninstall/);
+  const page = await browser.newPage({ viewport: { width: 880, height: 600 } });
+  await page.goto(wizard);
+  await page.locator('[data-o=keep]').click();
+  say(`the wizard shows "${await page.locator('h2').textContent()}"; keeping nothing, clicking Uninstall`);
+  await page.click('#ub');
+  await page.locator('.view.end .seal.good').waitFor({ timeout: 60_000 });
+  await waitFor(async () => !(await agentAnswers()), { timeout: 30_000, what: 'the agent to end' });
+  await waitFor(async () => {
+    const places = [INSTALLED, ...SHORTCUTS, DATA_FOLDER].map((place) => box.linuxPath(place));
+    const files = (await Promise.all(places.map(exists))).some(Boolean);
+    const keys = await Promise.all([UNINSTALL_KEY, PROTOCOL_COMMAND_KEY].map((key) => box.registry(key)));
+    return !files && keys.every((values) => values === undefined) && !(await box.registry(RUN_KEY))?.Mirvane;
+  }, { timeout: 30_000, interval: 1_000, what: 'nothing of Mirvane to be left' });
+  say('removed: the agent has ended; no copy, install folder, shortcut, value, key or data folder is left');
+}
+
 async function walkHeadless(box, site) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
   try {
@@ -127,6 +154,7 @@ async function walkHeadless(box, site) {
     const command = await showInstallation(box);
     await showSitePage(browser, await windowWith(() => box.browserCalls(), APP(site)), GAME);
     await openInvite(box, command, site);
+    await removeHeadless(box, browser);
   } finally {
     await browser.close();
   }
