@@ -31,6 +31,7 @@
   const CONFETTI_FRAMES = 110;
 
   // Line icons on a 24-unit grid, one path per stroke group.
+  const FOLDER = 'M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z';
   const ICON = {
     autostart: ['M12 3v8', 'M16.95 8.05A7 7 0 1 1 7.05 8.05'],
     games: [
@@ -40,9 +41,9 @@
     launch: ['M5 12h14', 'M13 6l6 6-6 6'],
     desktop: ['M4 4.5h16a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1v-10a1 1 0 0 1 1-1z', 'M12 16.5v3.5M8.5 20h7'],
     startmenu: ['M4 4h6.5v6.5H4z', 'M13.5 4H20v6.5h-6.5z', 'M4 13.5h6.5V20H4z', 'M13.5 13.5H20V20h-6.5z'],
-    folder: ['M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z'],
+    folder: [FOLDER],
     shield: ['M12 3l7 3v5c0 4.6-3 8.4-7 10-4-1.6-7-5.4-7-10V6z', 'M9 12l2.2 2.2L15.5 10'],
-    keep: ['M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z', 'M9 13.2l2.2 2.2L15.5 11'],
+    keep: [FOLDER, 'M9 13.2l2.2 2.2L15.5 11'],
     voice: ['M12 3a3 3 0 0 1 3 3v5a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3z', 'M5.5 11a6.5 6.5 0 0 0 13 0', 'M12 17.5V21M9 21h6'],
     film: [
       'M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z',

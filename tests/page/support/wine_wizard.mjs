@@ -2,8 +2,11 @@
 // in the Downloads folder of a copy of the prepared prefix (tests/windows/wine_box.mjs),
 // its address read from what the stand-in browser recorded. One prefix serves a whole
 // test file, whose wizards run one after the other: every Wine start costs seconds.
+import fs from 'node:fs/promises';
+import path from 'node:path';
+
 import { SITE, waitFor, windowAddress } from '../../support/harness.mjs';
-import { WineBox } from '../../windows/wine_box.mjs';
+import { INSTALL_FOLDER, WineBox } from '../../windows/wine_box.mjs';
 
 export { SITE };
 
@@ -22,6 +25,11 @@ export class WineWizards {
   /** A copy where the installation puts it, which the wizard then finds. */
   layInstalled() {
     return this.box.layInstalled(SITE);
+  }
+
+  /** No copy installed any more. */
+  removeInstalled() {
+    return fs.rm(path.join(this.box.users, INSTALL_FOLDER), { recursive: true, force: true });
   }
 
   /** Starts the download with args; gives the wizard page's address and its stop. */
