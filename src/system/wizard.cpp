@@ -65,7 +65,7 @@ boost::json::object Wizard::wizardInfo() const {
       {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
       {"installed", installedIn(places.installDir) || installedIn(places.applications) ||
                         installedIn(places.homeApplications)},
-      {"installed_version", bundleVersion(foundCopy(places))},
+      {"installed_version", installedVersion(places)},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
       {"platform", platformWord},
