@@ -33,10 +33,21 @@ boost::json::object optionsObject(const Options& opts) {
 // Windows' installation: one executable in the per-user install folder.
 bool installsOneExecutable(const Places& places) { return !places.installDir.empty(); }
 
-boost::json::object defaultOptions(const Places& places) {
+Options defaultOptions(const Places& places) {
   // Windows users expect a Start-menu entry and a Desktop shortcut from a setup.
   const bool shortcuts = installsOneExecutable(places);
   return {{"autostart", false}, {"desktop", shortcuts}, {"games", true}, {"launch", true}, {"startmenu", shortcuts}};
+}
+
+// The choices as the machine shows them. Windows' shortcuts are read back from the
+// machine, and where no copy is installed there are none of Mirvane's to read: the
+// defaults stand for them, rather than "off" for each shortcut a setup would make.
+Options storedChoices(const Places& places, bool installed) {
+  Options stored = storedOptions(places);
+  if (!installsOneExecutable(places) || installed) return stored;
+  const Options defaults = defaultOptions(places);
+  for (const char* shortcut : {"desktop", "startmenu"}) stored[shortcut] = option(defaults, shortcut);
+  return stored;
 }
 
 }  // namespace
@@ -60,17 +71,18 @@ boost::json::object Wizard::wizardInfo() const {
   auto installedIn = [&places](const std::string& folder) {
     return !folder.empty() && exists(joinPath({folder, places.bundleName}));
   };
+  const bool installed =
+      installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
   return {
-      {"defaults", defaultOptions(places)},
+      {"defaults", optionsObject(defaultOptions(places))},
       {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
-      {"installed", installedIn(places.installDir) || installedIn(places.applications) ||
-                        installedIn(places.homeApplications)},
+      {"installed", installed},
       {"installed_version", installedVersion(places)},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
       {"platform", platformWord},
       {"site", site_},
-      {"stored", optionsObject(storedOptions(places))},
+      {"stored", optionsObject(storedChoices(places, installed))},
       {"version", programVersion},
   };
 }

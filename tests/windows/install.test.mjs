@@ -125,7 +125,7 @@ test('a download installs: the copy without its mark, the shortcuts, HKCU alone;
   await fs.writeFile(`${box.linuxPath(COPY)}:Zone.Identifier`, ZONE);
   const wizard = await WizardPage.open(box, exe);
   assert.deepEqual((await wizard.info()).stored,
-    { autostart: false, desktop: false, games: true, launch: true, startmenu: false });
+    { autostart: false, desktop: true, games: true, launch: true, startmenu: true });
 
   const status = await wizard.act('install',
     { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
