@@ -27,4 +27,8 @@ void setAutostart(const std::string& home, const std::string& bundle, bool on);
 // point at it; launch on; the options the platform never shows off.
 Options storedOptions(const Places& places);
 
+// The version of the installed copy: on a Mac from its Info.plist, on Windows from its
+// entry in Settings -> Apps; "" when none is found.
+std::string installedVersion(const Places& places);
+
 }  // namespace mirvane

@@ -77,7 +77,7 @@ boost::json::object Wizard::wizardInfo() const {
       {"defaults", optionsObject(defaultOptions(places))},
       {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
       {"installed", installed},
-      {"installed_version", bundleVersion(foundCopy(places))},
+      {"installed_version", installedVersion(places)},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
       {"platform", platformWord},

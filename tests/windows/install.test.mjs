@@ -23,6 +23,7 @@ const DESKTOP_LINK = `${USER_FOLDER}/Desktop/Mirvane.lnk`;
 const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
 const PROTOCOL_KEY = 'Software\\Classes\\mirvane';
 const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
+const CHILD = path.join(process.env.MIRVANE_WINDOWS_BUILD ?? '', 'tests/windows/child.exe');
 const ZONE = '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://mirvane.example/download\r\n';
 
 /** A running wizard: its page's calls, as the page makes them. */
@@ -46,8 +47,14 @@ class WizardPage {
     return JSON.parse((await request({ port: this.port, path: `/api/info?t=${this.token}` })).body);
   }
 
+  async status() {
+    return JSON.parse((await request({ port: this.port, path: `/api/status?t=${this.token}` })).body);
+  }
+
   /** Runs an action and waits for its end: the last status. */
   async act(action, opts) {
+    // The action runs on after the answer: until it starts, the status is the last one's.
+    const before = JSON.stringify(await this.status());
     const reply = await request({
       port: this.port, method: 'POST', path: `/api/do?t=${this.token}`,
       headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action, opts }), timeout: 60_000,
@@ -55,8 +62,8 @@ class WizardPage {
     assert.equal(reply.status, 200);
     let status;
     await waitFor(async () => {
-      status = JSON.parse((await request({ port: this.port, path: `/api/status?t=${this.token}` })).body);
-      return status.done || status.error !== '';
+      status = await this.status();
+      return (status.done || status.error !== '') && JSON.stringify(status) !== before;
     }, { timeout: 60_000, interval: 250, what: `the ${action} to end` });
     return status;
   }
@@ -118,7 +125,7 @@ test('a download installs: the copy without its mark, the shortcuts, HKCU alone;
   await fs.writeFile(`${box.linuxPath(COPY)}:Zone.Identifier`, ZONE);
   const wizard = await WizardPage.open(box, exe);
   assert.deepEqual((await wizard.info()).stored,
-    { autostart: false, desktop: false, games: true, launch: true, startmenu: false });
+    { autostart: false, desktop: true, games: true, launch: true, startmenu: true });
 
   const status = await wizard.act('install',
     { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
@@ -173,8 +180,19 @@ test('a download installs: the copy without its mark, the shortcuts, HKCU alone;
   // Read back from the machine for the already-installed view.
   const again = await WizardPage.open(box, exe);
   const info = await again.info();
-  assert.deepEqual([info.installed, info.stored],
-    [true, { autostart: true, desktop: true, games: false, launch: true, startmenu: true }]);
+  assert.deepEqual([info.installed, info.installed_version, info.stored],
+    [true, VERSION, { autostart: true, desktop: true, games: false, launch: true, startmenu: true }]);
+
+  // Open, from the already-installed view: the running copy opens its window, and the
+  // wizard ends.
+  const windows = (await box.browserCalls()).length;
+  await request({
+    port: again.port, method: 'POST', path: `/api/do?t=${again.token}`,
+    headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'open', opts: {} }),
+  });
+  assert.equal((await again.run.exit(30_000)).code, 0);
+  await waitFor(async () => (await box.browserCalls()).slice(windows).some((call) => call[1] === app),
+    { timeout: 30_000, what: 'the window that open asks for' });
 });
 
 test('an update replaces the running copy and keeps the choices; the removal leaves only what is not Mirvane\'s', { timeout: 300_000 }, async (t) => {
@@ -201,8 +219,7 @@ test('an update replaces the running copy and keeps the choices; the removal lea
 
   // Another program's things, some under Mirvane's names: they stay.
   const other = windowsPath(path.join(box.root, 'other.exe'));
-  const child = path.join(process.env.MIRVANE_WINDOWS_BUILD, 'tests/windows/child.exe');
-  const shortcut = box.start(windowsPath(child), ['shortcut', W(DESKTOP_LINK), other]);
+  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
   assert.equal((await shortcut.exit(60_000)).code, 0);
   await box.setRegistry(RUN_KEY, 'Other', `"${other}"`);
   await box.setRegistry(`${PROTOCOL_KEY}\\shell\\open\\command`, '', `"${other}" "%1"`);
@@ -223,15 +240,29 @@ test('an update replaces the running copy and keeps the choices; the removal lea
   assert.deepEqual(await box.registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${other}" "%1"` });
   assert.equal((await box.registry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other')).DisplayName, 'Other');
 
-  // A second removal, without keep, takes the data folder too.
-  const all = await update.act('uninstall', { keep: false });
+  // A later removal, without keep, takes the data folder too.
+  const later = await WizardPage.open(box, await download(box), ['--uninstall']);
+  const all = await later.act('uninstall', { keep: false });
   assert.equal(all.error, '');
   assert.deepEqual(await mirvanesTraces(box), { ...NONE, desktopLink: true, protocol: true });
 });
 
 test('--uninstall from the installed copy, as Settings starts it, leaves no folder and no temporary copy', { timeout: 240_000 }, async (t) => {
   const box = await WineBox.forTest(t);
-  (await installed(box, { autostart: true, desktop: true, startmenu: true })).run.child.kill('SIGKILL');
+  // Another program's shortcut under Mirvane's name stops the installation at its
+  // step; once the user has moved it away, Try again finishes.
+  const other = windowsPath(path.join(box.root, 'other.exe'));
+  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
+  assert.equal((await shortcut.exit(60_000)).code, 0);
+  const setup = await WizardPage.open(box, await download(box));
+  const opts = { autostart: true, desktop: true, startmenu: true, launch: false };
+  const stopped = await setup.act('install', opts);
+  assert.deepEqual(stopped, {
+    step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+  });
+  await fs.rename(box.linuxPath(DESKTOP_LINK), box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`));
+  assert.equal((await setup.act('install', opts)).error, '');
+  setup.run.child.kill('SIGKILL');
   const temporary = box.linuxPath(`${USER_FOLDER}/Temp`);
 
   const wizard = await WizardPage.open(box, COPY, ['--uninstall']);
@@ -239,6 +270,7 @@ test('--uninstall from the installed copy, as Settings starts it, leaves no fold
   const status = await wizard.act('uninstall', { keep: false });
   assert.deepEqual(status, { step: 'u_done', pct: 100, done: true, error: '' });
   assert.deepEqual(await mirvanesTraces(box), NONE);
+  assert.ok(await exists(box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`)), "the other program's shortcut stays");
 
   assert.equal((await wizard.close()).code, 0);
   const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));

@@ -17,6 +17,7 @@
 #include "system/windows/registry.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_runner.h"
+#include "test_places.h"
 #include "text/utf16.h"
 
 namespace mirvane {
@@ -26,24 +27,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const std::string kCopy = "C:/users/G\u00fcl\u015fen/AppData/Local/Programs/Mirvane/Mirvane.exe";
-
-std::string slashed(std::wstring path) {
-  std::replace(path.begin(), path.end(), L'\\', L'/');
-  return narrow(path);
-}
-
-std::string testFolder() {
-  wchar_t own[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
-  const std::string path = slashed(std::wstring(own, length));
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string temporaryFolder() {
-  wchar_t temporary[MAX_PATH];
-  GetTempPathW(MAX_PATH, temporary);
-  return slashed(temporary);
-}
 
 // A folder of the test's own, in the temporary folder unless told, removed at the end.
 class Scratch {

@@ -103,6 +103,8 @@ Options storedOptions(const Places& places) {
   };
 }
 
+std::string installedVersion(const Places& places) { return bundleVersion(foundCopy(places)); }
+
 std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress) {
   const Places& places = platform.places;

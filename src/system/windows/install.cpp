@@ -14,6 +14,7 @@
 #include "system/windows/copy_file.h"
 #include "system/windows/installation.h"
 #include "system/windows/registry.h"
+#include "system/windows/self_removal.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
@@ -117,6 +118,7 @@ std::optional<std::string> macInstall(const Platform& platform, const std::strin
   progress.set("s_prep", 6);
   makeDirs(places.installDir);
   clearAside(at.copy);
+  clearRemovalRemains();
 
   progress.set("s_close", 14);
   if (Failure failed = quitAgent(platform)) {

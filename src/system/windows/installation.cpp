@@ -11,14 +11,6 @@
 namespace mirvane {
 namespace {
 
-std::string knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::string found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
-  CoTaskMemFree(path);
-  return found;
-}
-
 std::string linkIn(REFKNOWNFOLDERID folder) {
   const std::string path = knownFolder(folder);
   return path.empty() ? "" : joinPath({path, "Mirvane.lnk"});

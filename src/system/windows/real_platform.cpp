@@ -13,16 +13,6 @@
 namespace mirvane {
 namespace {
 
-// A known folder's path from the Known Folders API, which gives it whatever the user
-// folder is called and wherever it was moved; "" when there is none.
-std::string knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::string found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
-  CoTaskMemFree(path);
-  return found;
-}
-
 std::string temporaryFolder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);

@@ -64,7 +64,9 @@ bool removeValue(const std::wstring& key, const std::wstring& name) {
   return gone(RegDeleteValueW(opened, name.c_str()));
 }
 
-bool removeKey(const std::wstring& key) { return gone(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str())) &&
-                                                 gone(RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str())); }
+bool removeKey(const std::wstring& key) {
+  // The tree's values and subkeys, then the key itself.
+  return gone(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str())) && gone(RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()));
+}
 
 }  // namespace mirvane::userRegistry

@@ -89,6 +89,9 @@ std::optional<std::string> moveSelfAside() {
 }
 
 bool startCleanup() {
+  // One helper per process: a removal tried again must not start a second.
+  static bool started = false;
+  if (started) return true;
   const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
   const std::wstring helper = inTemporary(kHelper, GetCurrentProcessId());
   if (!CopyFileW(moved.c_str(), helper.c_str(), FALSE)) return false;
@@ -97,7 +100,8 @@ bool startCleanup() {
     DeleteFileW(helper.c_str());
     return false;
   }
-  return startHelper(helper, file.get());
+  started = startHelper(helper, file.get());
+  return started;
 }
 
 bool finishRemoval(const Argv& args) {

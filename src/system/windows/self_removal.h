@@ -16,8 +16,8 @@ namespace mirvane {
 // Moves the running executable out of the install folder. None once it has; else why.
 std::optional<std::string> moveSelfAside();
 
-// Starts the helper that deletes the moved executable once this process has ended.
-// Whether it started.
+// Starts the helper that deletes the moved executable once this process has ended,
+// once per process. Whether it runs.
 bool startCleanup();
 
 // The helper's own work, for the arguments "--finish-removal <id>": waits for the

@@ -2,6 +2,7 @@
 #include "system/install.h"
 #include "system/windows/installation.h"
 #include "system/windows/registry.h"
+#include "text/utf16.h"
 
 namespace mirvane {
 
@@ -15,6 +16,13 @@ Options storedOptions(const Places& places) {
       {"launch", true},
       {"startmenu", shortcutStartsCopy(at.startMenuLink, at.copy)},
   };
+}
+
+std::string installedVersion(const Places& places) {
+  const std::string copy = installation(places).copy;
+  const std::optional<std::wstring> uninstall = userRegistry::text(kUninstallKey, L"UninstallString");
+  if (!uninstall || !startsCopy(*uninstall, copy)) return "";
+  return narrow(userRegistry::text(kUninstallKey, L"DisplayVersion").value_or(L""));
 }
 
 }  // namespace mirvane

@@ -72,9 +72,11 @@ bool runsFrom(const Places& places, const std::string& folder) {
 }
 
 Failure removeFiles(const Places& places, bool keep) {
-  // Run from the installed copy, the copy first moves out of the folder it removes.
+  // Run from the installed copy, the copy first moves out of the folder it removes;
+  // after a failure further on, Try again finds it moved already.
   if (runsFrom(places, places.installDir)) {
-    if (Failure failed = moveSelfAside()) return failed;
+    if (exists(places.executable))
+      if (Failure failed = moveSelfAside()) return failed;
     if (!startCleanup()) return "the clean-up of the moved copy could not start";
   }
   if (Failure failed = removeFolder(places.installDir)) return failed;

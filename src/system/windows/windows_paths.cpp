@@ -1,6 +1,7 @@
 #include "system/windows/windows_paths.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -25,6 +26,14 @@ bool samePath(const std::string& a, const std::string& b) {
   const std::wstring second = windowsPath(b);
   return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
                               static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::string knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string found;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
+  CoTaskMemFree(path);
+  return found;
 }
 
 }  // namespace mirvane

@@ -8,8 +8,6 @@ import path from 'node:path';
 import { SITE, waitFor, windowAddress } from '../../support/harness.mjs';
 import { INSTALL_FOLDER, WineBox } from '../../windows/wine_box.mjs';
 
-export { SITE };
-
 export class WineWizards {
   // hooks: what gives `after` (a test, or node:test itself for the whole file).
   static async open(hooks) {
@@ -50,4 +48,3 @@ export class WineWizards {
     };
   }
 }
-
