@@ -11,67 +11,18 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Sandbox, agentAnswers, appAddress, openSitePage, request, startDemoSite, waitFor, windowAddress,
+  Sandbox, agentAnswers, appAddress, startDemoSite, waitFor,
 } from '../tests/support/harness.mjs';
+import { currentGame, say, showSitePage, walkWizard, windowWith } from './steps.mjs';
 
 const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
 const GAME = 'terraria';
-
-function say(text) {
-  console.log(`demo: ${text}`);
-}
 
 // What a chromium window started by the stand-ins needs to reach the display.
 function displayEnv() {
   const names = ['DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_RUNTIME_DIR'];
   const env = Object.fromEntries(names.filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
   return { ...env, MIRVANE_STANDIN_CHROMIUM: '1' };
-}
-
-async function windowWith(box, address) {
-  const calls = await waitFor(() => box.windowCalls().filter((call) => windowAddress(call).startsWith(address)).at(-1),
-    { timeout: 20_000, what: `an app window on ${address}` });
-  return windowAddress(calls);
-}
-
-async function currentGame() {
-  const answer = await request({ path: '/game', timeout: 2_000 });
-  return JSON.parse(answer.body).key;
-}
-
-// Clicks through the wizard in a headless chromium and reports each state of its
-// progress view once, as the page draws it: the percentage and the status line are
-// read together inside the page whenever either changes, and the reading stops with
-// the progress view.
-async function walkWizard(browser, address) {
-  const page = await browser.newPage({ viewport: { width: 880, height: 600 } });
-  await page.exposeFunction('reportProgress', (state) => say(`  ${state}`));
-  await page.goto(address);
-  await page.locator('#go').waitFor();
-  say(`the wizard shows "${await page.locator('#h1').textContent()}"; clicking Install`);
-  await page.evaluate(() => {
-    let last = '';
-    new MutationObserver(() => {
-      const percent = document.getElementById('pc');
-      const status = document.getElementById('st');
-      if (!percent || !status) return;
-      const state = `${percent.textContent}% ${status.textContent}`;
-      if (state !== last) window.reportProgress((last = state));
-    }).observe(document.getElementById('card'), { subtree: true, childList: true, characterData: true });
-  });
-  await page.click('#go');
-  await page.locator('#la').waitFor({ timeout: 30_000 });
-  say('installed; the wizard starts the installed copy and ends');
-}
-
-async function showSitePage(browser, address) {
-  const page = await browser.newPage();
-  await openSitePage(page, address);
-  const text = await waitFor(async () => {
-    const game = await page.locator('#game').textContent();
-    return game === GAME && game;
-  }, { timeout: 30_000, interval: 500, what: `the site's page to show ${GAME}` });
-  say(`the site's app page (${address}) shows: now playing ${text}`);
 }
 
 async function main() {
@@ -90,7 +41,7 @@ async function main() {
     await box.startGame(GAME);
     say(`starting ${path.relative(box.root, exe)}, as a user would after a download`);
     await box.start(exe, [], { env: display ? displayEnv() : {} });
-    const wizard = await windowWith(box, 'http://127.0.0.1:');
+    const wizard = await windowWith(() => box.windowCalls(), 'http://127.0.0.1:');
     say(`the setup wizard is at ${wizard}`);
 
     if (display) {
@@ -105,7 +56,7 @@ async function main() {
       await walkWizard(browser, wizard);
       await waitFor(agentAnswers, { timeout: 20_000, what: 'the installed copy to answer on 127.0.0.1:47219' });
       say(`the installed copy in ${path.relative(box.root, box.applications)} is the resident agent on 127.0.0.1:47219`);
-      await showSitePage(browser, await windowWith(box, appAddress(site)));
+      await showSitePage(browser, await windowWith(() => box.windowCalls(), appAddress(site)), GAME);
     } finally {
       await browser.close();
     }

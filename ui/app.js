@@ -11,14 +11,27 @@
   const HEARTBEAT_MS = 2000;
   const DONE_DELAY_MS = 450;
   const RTL = new Set(['ar', 'fa', 'ur']);
-  const SWITCHES = [['autostart', 'o_auto'], ['games', 'o_games'], ['launch', 'o_launch']];
-  const STEPS = { install: ['s_prep', 's_copy', 's_cfg', 's_reg'], uninstall: ['u_close', 'u_reg', 'u_files'] };
+  // What each platform's installation offers and does, by the info document's
+  // `platform`; a platform the page does not know gets the Mac's.
+  const SWITCHES = {
+    mac: [['autostart', 'o_auto'], ['games', 'o_games'], ['launch', 'o_launch']],
+    windows: [['autostart', 'o_auto'], ['games', 'o_games'], ['desktop', 'o_desktop'], ['startmenu', 'o_start'],
+      ['launch', 'o_launch']],
+  };
+  const STEPS = {
+    mac: { install: ['s_prep', 's_copy', 's_cfg', 's_reg'], uninstall: ['u_close', 'u_reg', 'u_files'] },
+    windows: {
+      install: ['s_prep', 's_close', 's_copy', 's_cfg', 's_short', 's_reg', 's_done'],
+      uninstall: ['u_close', 'u_short', 'u_reg', 'u_files'],
+    },
+  };
   // The status line of a progress view until its first step is reported.
   const STARTING = { install: 'installing', uninstall: 'u_close' };
   const CONFETTI_COLOURS = ['#ffffff', '#d4d4da', '#8e8e98', '#f4f4f5'];
   const CONFETTI_FRAMES = 110;
 
   // Line icons on a 24-unit grid, one path per stroke group.
+  const FOLDER = 'M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z';
   const ICON = {
     autostart: ['M12 3v8', 'M16.95 8.05A7 7 0 1 1 7.05 8.05'],
     games: [
@@ -26,7 +39,11 @@
       'M8 9.8v3.4M6.3 11.5h3.4', 'M15.5 10.6h.01M17.6 12.4h.01',
     ],
     launch: ['M5 12h14', 'M13 6l6 6-6 6'],
-    keep: ['M3.5 7a2 2 0 0 1 2-2h4l2 2h7a2 2 0 0 1 2 2v8.5a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z', 'M9 13.2l2.2 2.2L15.5 11'],
+    desktop: ['M4 4.5h16a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1v-10a1 1 0 0 1 1-1z', 'M12 16.5v3.5M8.5 20h7'],
+    startmenu: ['M4 4h6.5v6.5H4z', 'M13.5 4H20v6.5h-6.5z', 'M4 13.5h6.5V20H4z', 'M13.5 13.5H20V20h-6.5z'],
+    folder: [FOLDER],
+    shield: ['M12 3l7 3v5c0 4.6-3 8.4-7 10-4-1.6-7-5.4-7-10V6z', 'M9 12l2.2 2.2L15.5 10'],
+    keep: [FOLDER, 'M9 13.2l2.2 2.2L15.5 11'],
     voice: ['M12 3a3 3 0 0 1 3 3v5a3 3 0 0 1-6 0V6a3 3 0 0 1 3-3z', 'M5.5 11a6.5 6.5 0 0 0 13 0', 'M12 17.5V21M9 21h6'],
     film: [
       'M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z',
@@ -63,6 +80,7 @@
   const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
   const known = (code) => typeof code === 'string' && hasOwn(L, code);
   const text = (key) => (hasOwn(S, key) ? S[key] : '');
+  const platformOf = (table) => (hasOwn(table, I.platform) ? table[I.platform] : table.mac);
 
   function el(tag, props, ...children) {
     const node = document.createElement(tag);
@@ -186,16 +204,43 @@
   function installView() {
     const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text('install') });
     go.addEventListener('click', () => start('install', opts));
-    return el('div', { className: 'view install' },
-      ...SWITCHES.map(([name, key]) => switchRow(name, key, opts)),
-      ...notice(),
+    return el('div', { className: 'view install' + compact() },
+      ...installSwitches(),
+      ...notice(false),
       el('div', { className: 'grow' }),
       go,
       legalLine());
   }
 
-  function notice() {
-    return I.platform === 'mac' ? [el('div', { className: 'note', textContent: text('mac_move') })] : [];
+  function installSwitches() {
+    return platformOf(SWITCHES).map(([name, key]) => switchRow(name, key, opts));
+  }
+
+  // More than the Mac's three switches close up their rows.
+  function compact() {
+    return platformOf(SWITCHES).length > SWITCHES.mac.length ? ' many' : '';
+  }
+
+  // Below the switches: on a Mac that the copy moves to Applications, on Windows where
+  // a first installation puts it and that it needs no admin rights. An installed copy
+  // stays where it is: its view, a heading taller, shows no place.
+  function notice(installed) {
+    if (I.platform === 'mac') return [el('div', { className: 'note', textContent: text('mac_move') })];
+    if (I.platform === 'windows' && !installed) return [installLocation()];
+    return [];
+  }
+
+  // The folder as Windows users read it, with backslashes, and free to wrap after any
+  // of them.
+  function installLocation() {
+    const folders = typeof I.dir === 'string' ? I.dir.split('/') : [];
+    const path = folders.flatMap((name, i) => (i === 0 ? [name] : ['\\', el('wbr', {}), name]));
+    return el('div', { id: 'where', className: 'where' },
+      el('span', { className: 'tile' }, icon('folder', 'ico')),
+      el('div', { className: 'place' },
+        el('div', { className: 'wl', textContent: text('where') }),
+        el('div', { id: 'dir', className: 'dir', dir: 'ltr' }, ...path),
+        el('div', { className: 'na' }, icon('shield', 'ico'), el('span', { textContent: text('noadmin') }))));
   }
 
   // How version a compares with version b, both dotted numbers: above 0 when a is
@@ -237,11 +282,11 @@
       mode = 'uninstall';
       render();
     });
-    return el('div', { className: 'view install already' },
+    return el('div', { className: 'view install already' + compact() },
       el('h2', { className: 'head', textContent: text('already') }),
       versions(),
-      ...SWITCHES.map(([name, key]) => switchRow(name, key, opts)),
-      ...notice(),
+      ...installSwitches(),
+      ...notice(true),
       el('div', { className: 'grow' }),
       el('div', { className: 'pair' }, go, open),
       remove,
@@ -325,7 +370,7 @@
     bar.setAttribute('transform', 'rotate(-90 80 80)'); // start at the top, fill clockwise
     bar.style.strokeDasharray = String(CIRC);
     bar.style.strokeDashoffset = String(CIRC);
-    const steps = STEPS[task].map((key) => {
+    const steps = platformOf(STEPS)[task].map((key) => {
       const item = el('li', {}, el('span', { className: 'mk' }, icon('tick')), el('span', { textContent: text(key) }));
       item.dataset.k = key;
       return item;
@@ -334,7 +379,7 @@
       el('div', { className: 'ring' }, ring,
         el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
       el('div', { id: 'st', textContent: text(STARTING[task]) }),
-      el('ul', { className: 'steps' }, ...steps));
+      el('ul', { className: 'steps' + (steps.length > STEPS.mac.install.length ? ' many' : '') }, ...steps));
   }
 
   function endView(sealClass, mark, heading, ...rest) {

@@ -27,5 +27,8 @@ void removeFile(const std::string& path);
 
 bool exists(const std::string& path);  // symbolic links followed
 bool isDir(const std::string& path);   // symbolic links followed
+// Whether both paths name one file that exists, however each is spelt (case, links,
+// short names); no file is ever the same as a missing one.
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace mirvane

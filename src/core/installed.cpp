@@ -19,6 +19,7 @@ std::string infoPlistString(const std::string& bundle, std::string_view key) {
 }  // namespace
 
 std::vector<std::string> installFolders(const Places& places) {
+  if (!places.installDir.empty()) return {places.installDir};
   std::vector<std::string> folders{places.applications};
   if (!places.homeApplications.empty()) folders.push_back(places.homeApplications);
   return folders;
@@ -53,21 +54,30 @@ bool isOtherBundle(const std::string& path) {
 std::string bundleVersion(const std::string& bundle) { return infoPlistString(bundle, "CFBundleShortVersionString"); }
 
 std::string foundCopy(const Places& places) {
+  // An executable carries no identifier to check: what lies in Mirvane's own folder
+  // under Mirvane's name is the copy.
+  if (!places.installDir.empty()) {
+    const std::string copy = joinPath({places.installDir, places.bundleName});
+    return exists(copy) && !isDir(copy) ? copy : "";
+  }
   for (const std::string& path : installPaths(places)) {
     if (isMirvaneBundle(path)) return path;
   }
   return "";
 }
 
-Options storedOptions(const Places& places) {
-  const std::string agent = launchAgentPath(places.home);
-  return {
-      {"autostart", !agent.empty() && exists(agent)},
-      {"desktop", false},
-      {"games", loadPrefs(places.dataDir).games},
-      {"launch", true},
-      {"startmenu", false},
-  };
+Argv startCopy(const Places& places, const std::string& copy, const Argv& args) {
+  Argv command = places.installDir.empty() ? Argv{"open", "-n", copy} : Argv{copy};
+  if (places.installDir.empty() && !args.empty()) command.push_back("--args");
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+void storeChoices(const std::string& dataDir, const Options& opts) {
+  Prefs stored = loadPrefs(dataDir);
+  stored.games = option(opts, "games");
+  stored.autostart = option(opts, "autostart");
+  savePrefs(dataDir, stored);
 }
 
 }  // namespace mirvane

@@ -12,7 +12,7 @@ std::optional<Argv> inviteHandOver(const Places& places, const AppEvent& event) 
   // A new process of that very copy, the link on its command line, which it opens as
   // a launch from the link would. Handed as a link instead, it could go back to a
   // process of the same identifier: this one.
-  return Argv{"open", "-n", copy, "--args", *link};
+  return startCopy(places, copy, {*link});
 }
 
 void handOver(const Platform& platform, const Argv& command) {

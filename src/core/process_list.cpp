@@ -36,10 +36,4 @@ ProcessList parseProcessList(std::string_view listing) {
   return processes;
 }
 
-std::optional<ProcessList> listProcesses(ProcessRunner& runner) {
-  std::optional<std::string> listing = runner.capture({"ps", "-axo", "pid=,command="});
-  if (!listing) return std::nullopt;
-  return parseProcessList(*listing);
-}
-
 }  // namespace mirvane

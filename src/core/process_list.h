@@ -21,7 +21,10 @@ using ProcessList = std::vector<ListedProcess>;
 // that does not start with a positive id is no process.
 ProcessList parseProcessList(std::string_view listing);
 
-// The running processes, as `ps` lists them; none when it fails.
+// The running processes: on a Mac as `ps` lists them, run through the runner; on
+// Windows from one snapshot of the system's list, each command line split as Windows
+// splits it and joined by spaces, its paths with forward slashes as the program keeps
+// them. None when the list cannot be read.
 std::optional<ProcessList> listProcesses(ProcessRunner& runner);
 
 }  // namespace mirvane

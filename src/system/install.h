@@ -21,4 +21,14 @@ std::optional<std::string> macInstall(const Platform& platform, const std::strin
 // removes it. Without a home folder there is none to write.
 void setAutostart(const std::string& home, const std::string& bundle, bool on);
 
+// The page's options as the installation left them, read back from the machine: games
+// from prefs.json; autostart from the LaunchAgent (on Windows the Run value) that
+// starts the installed copy; on Windows desktop and startmenu from the shortcuts that
+// point at it; launch on; the options the platform never shows off.
+Options storedOptions(const Places& places);
+
+// The version of the installed copy: on a Mac from its Info.plist, on Windows from its
+// entry in Settings -> Apps; "" when none is found.
+std::string installedVersion(const Places& places);
+
 }  // namespace mirvane

@@ -30,10 +30,34 @@ boost::json::object optionsObject(const Options& opts) {
   return object;
 }
 
+// Windows' installation: one executable in the per-user install folder.
+bool installsOneExecutable(const Places& places) { return !places.installDir.empty(); }
+
+Options defaultOptions(const Places& places) {
+  // Windows users expect a Start-menu entry and a Desktop shortcut from a setup.
+  const bool shortcuts = installsOneExecutable(places);
+  return {{"autostart", false}, {"desktop", shortcuts}, {"games", true}, {"launch", true}, {"startmenu", shortcuts}};
+}
+
+// The choices as the machine shows them. Windows' shortcuts are read back from the
+// machine, and where no copy is installed there are none of Mirvane's to read: the
+// defaults stand for them, rather than "off" for each shortcut a setup would make.
+Options storedChoices(const Places& places, bool installed) {
+  Options stored = storedOptions(places);
+  if (!installsOneExecutable(places) || installed) return stored;
+  const Options defaults = defaultOptions(places);
+  for (const char* shortcut : {"desktop", "startmenu"}) stored[shortcut] = option(defaults, shortcut);
+  return stored;
+}
+
 }  // namespace
 
 bool wantsWizard(const Places& places, const Argv& args) {
   if (hasArg(args, "--no-install")) return false;
+  // Every copy of the executable but the installed one sets up, wherever it was saved;
+  // an executable of unknown path runs as the companion, as on the Mac.
+  if (installsOneExecutable(places))
+    return !places.executable.empty() && !sameFile(places.executable, joinPath({places.installDir, places.bundleName}));
   std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
@@ -47,17 +71,18 @@ boost::json::object Wizard::wizardInfo() const {
   auto installedIn = [&places](const std::string& folder) {
     return !folder.empty() && exists(joinPath({folder, places.bundleName}));
   };
+  const bool installed =
+      installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
   return {
-      {"defaults",
-       {{"autostart", false}, {"desktop", false}, {"games", true}, {"launch", true}, {"startmenu", false}}},
-      {"dir", places.applications},
-      {"installed", installedIn(places.applications) || installedIn(places.homeApplications)},
-      {"installed_version", bundleVersion(foundCopy(places))},
+      {"defaults", optionsObject(defaultOptions(places))},
+      {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
+      {"installed", installed},
+      {"installed_version", installedVersion(places)},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
       {"platform", platformWord},
       {"site", site_},
-      {"stored", optionsObject(storedOptions(places))},
+      {"stored", optionsObject(storedChoices(places, installed))},
       {"version", programVersion},
   };
 }
@@ -112,7 +137,7 @@ void Wizard::launchInstalled() {
     if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
     path = installedPath_;
   }
-  handOver(platform_, {"open", "-n", path});
+  handOver(platform_, startCopy(places, path, {}));
 }
 
 void Wizard::closeWizard() {

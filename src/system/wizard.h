@@ -17,9 +17,9 @@
 
 namespace mirvane {
 
-// Whether this run is a setup run: the executable lies in an application bundle
-// outside both Applications folders (the system's and the one in the home
-// directory), and no argument is "--no-install".
+// Whether this run is a setup run: no argument is "--no-install", and the executable
+// lies in an application bundle outside both Applications folders (the system's and
+// the one in the home directory) or, on Windows, is not the install folder's copy.
 bool wantsWizard(const Places& places, const Argv& args);
 
 // The view the wizard's page starts in: the installation (or, where a copy is

@@ -1,4 +1,5 @@
-// The real Mirvane.exe under Wine, as a player on Windows starts it from Downloads:
+// The real Mirvane.exe under Wine, as a player on Windows starts the installed copy
+// (any other copy sets up):
 // its app window through the stand-in browser, the agent's /game with the same bytes
 // as on Linux, a game seen and its end seen, also by the site's page in Linux's
 // chromium, a second launch and an invite link handed
@@ -28,7 +29,7 @@ function windowCall(address) {
 
 async function startAgent(t, site = SITE) {
   const box = await WineBox.forTest(t);
-  const exe = await box.layDownload(site);
+  const exe = await box.layInstalled(site);
   const agent = box.start(exe);
   await waitFor(agentAnswers, { timeout: 60_000, what: 'the agent to answer /game' });
   await waitFor(async () => (await box.browserCalls()).length === 1, { timeout: 30_000, what: 'the app window' });

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "test_places.h"
 #include "text/utf16.h"
 
 namespace mirvane {
@@ -17,19 +18,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// The folder of this test, as a UTF-8 path with forward slashes (the form the
-// program's own paths take), where its child programs are built.
-std::string testFolder() {
-  wchar_t own[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
-  std::string path = narrow(std::wstring_view(own, length));
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string besideTest(const std::string& name) { return testFolder() + name; }
 
 const std::string kChild = besideTest("child.exe");
 
@@ -78,19 +66,13 @@ TEST(WindowsRunner, StartedProcessIsWaitedForAndKilled) {
 }
 
 TEST(WindowsRunner, TerminateAsksTheWindowsToClose) {
-  wchar_t temporary[MAX_PATH];
-  GetTempPathW(MAX_PATH, temporary);
-  const std::string idFile = narrow(temporary) + "mirvane-runner-child.pid";
+  const std::string idFile = temporaryFolder() + "mirvane-runner-child.pid";
   DeleteFileW(widen(idFile).c_str());
   WindowsRunner runner;
   auto child = runner.start({kChild, "window", idFile});
   ASSERT_TRUE(child);
 
-  std::string id;
-  for (auto deadline = std::chrono::steady_clock::now() + seconds(30);
-       id.empty() && std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(milliseconds(50)))
-    std::ifstream(std::filesystem::path(widen(idFile))) >> id;
+  const std::string id = waitForWord(idFile);
   ASSERT_FALSE(id.empty()) << "the child's window never opened";
 
   runner.terminate(0);  // names no process: ignored

@@ -18,6 +18,8 @@ export const WINE = '/usr/lib/wine/wine64';
 export const USER = 'G\u00fcl\u015fen';
 export const USER_FOLDER = `C:/users/${USER}`;
 export const PROFILE = `${USER_FOLDER}/AppData/Local/Mirvane/Profile`;
+// Relative to the user folder: where the installed copy lives, the only one that runs as the companion.
+export const INSTALL_FOLDER = 'AppData/Local/Programs/Mirvane';
 
 const template = process.env.MIRVANE_WINE_TEMPLATE;
 const build = process.env.MIRVANE_WINDOWS_BUILD;
@@ -63,11 +65,53 @@ export class WineBox {
   }
 
   /** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
-  async layDownload(site) {
-    const folder = path.join(this.users, 'Downloads');
-    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(folder, 'Mirvane.exe'));
-    await fs.writeFile(path.join(folder, 'site.url'), `${site}\n`);
-    return `${USER_FOLDER}/Downloads/Mirvane.exe`.replaceAll('/', '\\');
+  layDownload(site) {
+    return this.layCopy('Downloads', site);
+  }
+
+  /** Mirvane.exe and its site.url where the installation puts the copy; its Windows path. */
+  layInstalled(site) {
+    return this.layCopy(INSTALL_FOLDER, site);
+  }
+
+  async layCopy(folder, site) {
+    const linuxFolder = path.join(this.users, folder);
+    await fs.mkdir(linuxFolder, { recursive: true });
+    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(linuxFolder, 'Mirvane.exe'));
+    await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
+    return `${USER_FOLDER}/${folder}/Mirvane.exe`.replaceAll('/', '\\');
+  }
+
+  /** The prefix's Linux path for a path of its C: drive given the Windows way. */
+  linuxPath(windows) {
+    const rest = windows.replaceAll('\\', '/').replace(/^C:\//i, '');
+    return path.join(this.prefix, 'drive_c', rest);
+  }
+
+  /**
+   * The values of a key under HKCU, by name ("" for the default value): a text as a
+   * string, a DWORD as a number. None when the key is not there. Read through
+   * `reg export`, whose file is UTF-16 (`reg query` prints in the console's code page).
+   */
+  async registry(key) {
+    return this.registryAt(`HKEY_CURRENT_USER\\${key}`);
+  }
+
+  /** The values of a key given with its root's full name, such as HKEY_LOCAL_MACHINE\\Software. */
+  async registryAt(key) {
+    const file = path.join(this.root, 'export.reg');
+    await fs.rm(file, { force: true });
+    const exported = await run(WINE, ['reg', 'export', key, windowsPath(file), '/y'], { env: this.env })
+      .then(() => true, () => false);
+    if (!exported) return undefined;
+    const text = (await fs.readFile(file)).toString('utf16le').replace(/^\uFEFF/, '');
+    return parseRegFile(text)[key.toLowerCase()];
+  }
+
+  /** Writes a text value under HKCU, as another program would. */
+  async setRegistry(key, name, data) {
+    const named = name === '' ? ['/ve'] : ['/v', name];
+    await run(WINE, ['reg', 'add', `HKCU\\${key}`, ...named, '/d', data, '/f'], { env: this.env });
   }
 
   /** Starts a Windows program of the prefix by its Windows path. */
@@ -95,6 +139,26 @@ export class WineBox {
     for (const started of this.runs) if (started.running) started.child.kill('SIGKILL');
     await fs.rm(this.root, { recursive: true, force: true });
   }
+}
+
+// A .reg file's keys (lower case) with their values: "text", dword:hex as a number.
+function parseRegFile(text) {
+  const keys = {};
+  let values;
+  for (const line of text.split(/\r?\n/)) {
+    const key = /^\[(.*)\]$/.exec(line);
+    if (key) {
+      values = {};
+      keys[key[1].toLowerCase()] = values;
+      continue;
+    }
+    const value = /^(@|"(?:[^"\\]|\\.)*")=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))$/.exec(line);
+    if (!value || !values) continue;
+    const unescape = (quoted) => quoted.replace(/\\(.)/g, '$1');
+    const name = value[1] === '@' ? '' : unescape(value[1].slice(1, -1));
+    values[name] = value[3] === undefined ? unescape(value[2]) : parseInt(value[3], 16);
+  }
+  return keys;
 }
 
 /**

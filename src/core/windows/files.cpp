@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "core/paths.h"
 #include "text/utf16.h"
@@ -34,6 +36,14 @@ bool writeAll(HANDLE file, std::string_view data) {
 }
 
 DWORD attributes(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
+
+// The volume and the file's index on it: what makes a file the same under any name.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> fileId(const std::string& path) {
+  File file = open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
 
 }  // namespace
 
@@ -92,6 +102,11 @@ bool exists(const std::string& path) { return attributes(path) != INVALID_FILE_A
 bool isDir(const std::string& path) {
   const DWORD found = attributes(path);
   return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  const auto first = fileId(a);
+  return first && first == fileId(b);
 }
 
 }  // namespace mirvane

@@ -80,13 +80,6 @@ std::optional<std::string> placeBundle(const Platform& platform, const std::stri
   return std::nullopt;
 }
 
-void savePreferences(const std::string& dataDir, const Options& opts) {
-  Prefs stored = loadPrefs(dataDir);
-  stored.games = option(opts, "games");
-  stored.autostart = option(opts, "autostart");
-  savePrefs(dataDir, stored);
-}
-
 }  // namespace
 
 void setAutostart(const std::string& home, const std::string& bundle, bool on) {
@@ -98,6 +91,19 @@ void setAutostart(const std::string& home, const std::string& bundle, bool on) {
   }
   writeFile(file, launchAgentPlist(bundle));
 }
+
+Options storedOptions(const Places& places) {
+  const std::string agent = launchAgentPath(places.home);
+  return {
+      {"autostart", !agent.empty() && exists(agent)},
+      {"desktop", false},
+      {"games", loadPrefs(places.dataDir).games},
+      {"launch", true},
+      {"startmenu", false},
+  };
+}
+
+std::string installedVersion(const Places& places) { return bundleVersion(foundCopy(places)); }
 
 std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress) {
@@ -126,7 +132,7 @@ std::optional<std::string> macInstall(const Platform& platform, const std::strin
   progress.set("s_cfg", 62);
   platform.runner.run({"xattr", "-dr", "com.apple.quarantine", *destination});
   saveSite(places.dataDir, site);
-  savePreferences(places.dataDir, opts);
+  storeChoices(places.dataDir, opts);
 
   progress.set("s_reg", 82);
   setAutostart(places.home, *destination, option(opts, "autostart"));

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/agent_client.h"
+#include "core/agent_quit.h"
 #include "core/files.h"
 #include "core/folder_processes.h"
 #include "core/installed.h"
 #include "core/paths.h"
-#include "http/server.h"
 
 namespace mirvane {
 namespace {
@@ -40,19 +39,6 @@ bool holdsRunning(const std::string& path, const std::string& running) {
   const std::string inner = realPath(running);
   if (outer.empty() || inner.empty()) return false;
   return inner.starts_with(outer + "/");
-}
-
-// An agent that answers the quit request ends at once; its port tells when it has.
-// Something else on the port that does not answer is none of the removal's business.
-Failure closeAgent(const Platform& platform) {
-  const Timings& timings = platform.timings;
-  if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
-  for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
-    if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
-    platform.clock.sleep(timings.quitPoll);
-  }
-  if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
-  return "the running Mirvane did not quit";
 }
 
 // The app's windows: a browser keeps writing into its profile folder until it ends,
@@ -246,7 +232,7 @@ bool macUninstall(const Platform& platform, const Options& opts, Job& progress) 
     return false;
   }
   // The agent first: while it runs it may open a window again.
-  Failure closing = closeAgent(platform);
+  Failure closing = quitAgent(platform);
   if (!closing) closing = closeWindows(platform);
   if (closing) {
     progress.fail("u_close|" + *closing);

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/paths.h"
-#include "system/windows/command_lines.h"
+#include "core/windows/command_lines.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
@@ -95,7 +95,7 @@ void openDefault(const Platform&, const std::string& address) {
 
 bool windowOpen(const Platform&, const std::string& profile) {
   bool found = false;
-  forEachCommandLine([&](const std::wstring& line) {
+  forEachCommandLine([&](unsigned long, const std::wstring& line) {
     found = programPath(line).find(profile) != std::string::npos;
     return !found;
   });

@@ -7,6 +7,7 @@
 #include "system/launch.h"
 #include "system/real_platform.h"
 #include "system/system_clock.h"
+#include "system/windows/self_removal.h"
 #include "system/windows/windows_runner.h"
 #include "text/utf16.h"
 
@@ -24,6 +25,8 @@ int wmain(int argc, wchar_t** argv) {
   if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) return 0;
   mirvane::Argv args;
   for (int i = 1; i < argc; ++i) args.push_back(mirvane::narrow(argv[i]));
+  // A temporary copy that a removal started to delete the copy it was run from.
+  if (mirvane::finishRemoval(args)) mirvane::endProcess();
   mirvane::WindowsRunner runner;
   mirvane::SystemClock clock;
   mirvane::NoAppEvents events;

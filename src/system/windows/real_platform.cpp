@@ -13,30 +13,24 @@
 namespace mirvane {
 namespace {
 
-// A known folder's path from the Known Folders API, which gives it whatever the user
-// folder is called and wherever it was moved; "" when there is none.
-std::string knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::string found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
-  CoTaskMemFree(path);
-  return found;
-}
-
 std::string temporaryFolder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);
   return length ? programPath(std::wstring(path, length)) : "";
 }
 
-// The data folder in %LOCALAPPDATA%; no Applications folders, as the installation
-// on Windows is not a bundle's copy.
+// The data folder and the install folder in %LOCALAPPDATA%, where a user installs
+// without admin rights; no Applications folders, as the installation on Windows is not
+// a bundle's copy.
 Places windowsPlaces() {
   Places places;
   places.executable = executablePath();
   places.home = knownFolder(FOLDERID_Profile);
   const std::string local = knownFolder(FOLDERID_LocalAppData);
-  if (!local.empty()) places.dataDir = joinPath({local, "Mirvane"});
+  if (!local.empty()) {
+    places.dataDir = joinPath({local, "Mirvane"});
+    places.installDir = joinPath({local, "Programs", "Mirvane"});
+  }
   places.profileDir = joinPath({places.dataDir, "Profile"});
   places.wizardProfileDir = joinPath({temporaryFolder(), "mirvane-setup-ui"});
   places.bundleName = "Mirvane.exe";

@@ -1,8 +1,9 @@
 // A Chromium-family browser's stand-in for the Windows tests: copy it to where a
 // browser is looked for (for example into a folder that an App Paths key names). It
 // appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
-// as the POSIX stand-ins do, then stays alive with its command line intact, as a
-// window would, for MIRVANE_STANDIN_LIFETIME seconds (600 when unset) or until ended.
+// as the POSIX stand-ins do, then stays alive with its command line intact and one
+// window, as a browser's app window would, for MIRVANE_STANDIN_LIFETIME seconds (600
+// when unset), until ended, or until its window is asked to close (a polite end).
 #include <windows.h>
 
 #include <cstdio>
@@ -35,20 +36,57 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool openWindow() {
+  WNDCLASSW type{};
+  type.lpfnWndProc = onMessage;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"MirvaneStandinBrowser";
+  return RegisterClassW(&type) && CreateWindowW(type.lpszClassName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                                nullptr, nullptr, type.hInstance, nullptr);
+}
+
+void record(int argc, wchar_t** argv) {
+  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
+  if (!log) return;
+  std::string line = "[" + jsonString("browser");
+  for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
+  line += "]\n";
+  HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Until the window closes or the lifetime is over.
+void live(bool withWindow, DWORD seconds) {
+  if (!withWindow) {
+    Sleep(seconds * 1000);
+    return;
+  }
+  SetTimer(nullptr, 0, seconds * 1000, nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER) return;
+    DispatchMessageW(&message);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG")) {
-    std::string line = "[" + jsonString("browser");
-    for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-    line += "]\n";
-    HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
-  }
+  // The window first: once the call is recorded, a polite end reaches it.
+  const bool withWindow = openWindow();
+  record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
-  Sleep(static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600) * 1000);
+  live(withWindow, static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600));
   return 0;
 }

@@ -1,11 +1,14 @@
-// A program for the Windows runner's tests, started by them in one of three ways:
+// A program for the Windows tests, started by them in one of four ways:
 //   child.exe exit <status> [words...]  writes each word on a line of its own (UTF-8)
 //                                       to standard output, then exits with status;
 //   child.exe input                     writes how many bytes standard input held;
 //   child.exe window <file>             opens a top-level window (never shown), writes
 //                                       its process id to file, and exits with 7 once
-//                                       the window is asked to close (60 s at most).
+//                                       the window is asked to close (60 s at most);
+//   child.exe shortcut <link> <target>  writes a shell shortcut to target, as another
+//                                       program's installer would.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -73,6 +76,19 @@ int openWindow(const wchar_t* pidFile) {
   return static_cast<int>(message.wParam);
 }
 
+int writeShortcut(const wchar_t* link, const wchar_t* target) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* shortcut = nullptr;
+  IPersistFile* file = nullptr;
+  const bool written = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_PPV_ARGS(&shortcut))) &&
+                       SUCCEEDED(shortcut->SetPath(target)) &&
+                       SUCCEEDED(shortcut->QueryInterface(IID_PPV_ARGS(&file))) && SUCCEEDED(file->Save(link, TRUE));
+  if (file) file->Release();
+  if (shortcut) shortcut->Release();
+  return written ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -80,5 +96,6 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exit" && argc > 2) return echo(argc, argv);
   if (mode == L"input") return countInput();
   if (mode == L"window" && argc > 2) return openWindow(argv[2]);
+  if (mode == L"shortcut" && argc > 3) return writeShortcut(argv[2], argv[3]);
   return 64;
 }

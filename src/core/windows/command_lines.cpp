@@ -1,4 +1,4 @@
-#include "system/windows/command_lines.h"
+#include "core/windows/command_lines.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -86,12 +86,12 @@ void forEachProcessName(const std::function<bool(const std::wstring&)>& visit) {
   forEachProcess([&](DWORD, const wchar_t* name) { return visit(name); });
 }
 
-void forEachCommandLine(const std::function<bool(const std::wstring&)>& visit) {
+void forEachCommandLine(const std::function<bool(unsigned long, const std::wstring&)>& visit) {
   if (!queryInformation()) return;
   forEachProcess([&](DWORD pid, const wchar_t*) {
     std::wstring line;
     if (!commandLineByClass(pid, line) && !commandLineFromPeb(pid, line)) return true;
-    return visit(line);
+    return visit(pid, line);
   });
 }
 

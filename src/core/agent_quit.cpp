@@ -1,0 +1,19 @@
+#include "core/agent_quit.h"
+
+#include "core/agent_client.h"
+#include "http/server.h"
+
+namespace mirvane {
+
+std::optional<std::string> quitAgent(const Platform& platform) {
+  const Timings& timings = platform.timings;
+  if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
+  for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
+    if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
+    platform.clock.sleep(timings.quitPoll);
+  }
+  if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
+  return "the running Mirvane did not quit";
+}
+
+}  // namespace mirvane

@@ -1,0 +1,15 @@
+#pragma once
+// Ending the running agent before its copy is replaced or removed.
+#include <optional>
+#include <string>
+
+#include "core/platform.h"
+
+namespace mirvane {
+
+// Asks the agent on the platform's port to quit and waits, for at most
+// timings.quitBound, until the port is free. None once it is (or when nothing
+// answered: something on the port that does not answer is not Mirvane's); else why.
+std::optional<std::string> quitAgent(const Platform& platform);
+
+}  // namespace mirvane

@@ -1,0 +1,39 @@
+#include "core/process_list.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "core/windows/command_lines.h"
+#include "text/utf16.h"
+
+namespace mirvane {
+namespace {
+
+// The arguments as the program itself receives them, whatever their quoting, so that
+// a folder on the line reads as it does in the program's own paths.
+std::string joinedArguments(const std::wstring& line) {
+  int count = 0;
+  LPWSTR* arguments = line.empty() ? nullptr : CommandLineToArgvW(line.c_str(), &count);
+  if (!arguments) return "";
+  std::string joined;
+  for (int i = 0; i < count; ++i) joined += (i ? " " : "") + narrow(arguments[i]);
+  LocalFree(arguments);
+  std::replace(joined.begin(), joined.end(), '\\', '/');
+  return joined;
+}
+
+}  // namespace
+
+std::optional<ProcessList> listProcesses(ProcessRunner&) {
+  ProcessList processes;
+  forEachCommandLine([&](unsigned long id, const std::wstring& line) {
+    processes.push_back({static_cast<ProcessId>(id), joinedArguments(line)});
+    return true;
+  });
+  if (processes.empty()) return std::nullopt;
+  return processes;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,49 @@
+#include "system/windows/installation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "core/paths.h"
+#include "system/windows/shortcuts.h"
+#include "system/windows/windows_paths.h"
+
+namespace mirvane {
+namespace {
+
+std::string linkIn(REFKNOWNFOLDERID folder) {
+  const std::string path = knownFolder(folder);
+  return path.empty() ? "" : joinPath({path, "Mirvane.lnk"});
+}
+
+}  // namespace
+
+Installation installation(const Places& places) {
+  return {
+      .copy = places.installDir.empty() ? "" : joinPath({places.installDir, places.bundleName}),
+      .startMenuLink = linkIn(FOLDERID_Programs),
+      .desktopLink = linkIn(FOLDERID_Desktop),
+  };
+}
+
+std::wstring copyCommand(const std::string& copy, const std::wstring& rest) {
+  return L"\"" + windowsPath(copy) + L"\"" + rest;
+}
+
+bool startsCopy(const std::wstring& command, const std::string& copy) {
+  // An empty line would be split into this program's own path.
+  if (command.empty() || copy.empty()) return false;
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(command.c_str(), &count);
+  if (!arguments) return false;
+  const bool starts = count > 0 && samePath(programPath(arguments[0]), copy);
+  LocalFree(arguments);
+  return starts;
+}
+
+bool shortcutStartsCopy(const std::string& link, const std::string& copy) {
+  const std::optional<std::string> target = shortcutTarget(link);
+  return target && samePath(*target, copy);
+}
+
+}  // namespace mirvane

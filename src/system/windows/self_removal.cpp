@@ -1,0 +1,127 @@
+#include "system/windows/self_removal.h"
+
+#include <windows.h>
+
+#include <charconv>
+#include <filesystem>
+#include <vector>
+
+#include "system/exe_path.h"
+#include "system/windows/command_line.h"
+#include "system/windows/windows_paths.h"
+#include "text/utf16.h"
+
+namespace mirvane {
+namespace {
+
+constexpr wchar_t kMoved[] = L"mirvane-removed-";
+constexpr wchar_t kHelper[] = L"mirvane-cleanup-";
+constexpr char kFinishSwitch[] = "--finish-removal";
+
+// How long the helper waits for the wizard that removed Mirvane: its page may stay
+// open for a while after the removal, and the wizard ends 30 s after it is closed.
+constexpr DWORD kWaitForRemover = 60 * 60 * 1000;
+
+std::wstring temporaryFolder() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  return std::wstring(path, length);
+}
+
+std::wstring inTemporary(const wchar_t* prefix, DWORD id) {
+  return temporaryFolder() + prefix + std::to_wstring(id) + L".exe";
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The helper's file, opened so that it is deleted once the last handle to it closes:
+// the helper inherits this handle, and its end closes it.
+Handle openForDeletionOnClose(const std::wstring& file) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable,
+                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+bool startHelper(const std::wstring& helper, HANDLE inherited) {
+  std::wstring line = commandLine({helper, widen(kFinishSwitch), std::to_wstring(GetCurrentProcessId())});
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
+  std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
+      attributes, &DeleteProcThreadAttributeList);
+  // Only the helper's own file is inherited, whatever else is inheritable.
+  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
+                                 nullptr, nullptr))
+    return false;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = attributes;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                      &startup.StartupInfo, &started))
+    return false;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
+std::optional<DWORD> processId(const std::string& text) {
+  DWORD id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+std::optional<std::string> moveSelfAside() {
+  const std::wstring self = windowsPath(executablePath());
+  const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
+  if (MoveFileExW(self.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return std::nullopt;
+  return narrow(self) + ": could not be moved out of the install folder";
+}
+
+bool startCleanup() {
+  // One helper per process: a removal tried again must not start a second.
+  static bool started = false;
+  if (started) return true;
+  const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
+  const std::wstring helper = inTemporary(kHelper, GetCurrentProcessId());
+  if (!CopyFileW(moved.c_str(), helper.c_str(), FALSE)) return false;
+  Handle file = openForDeletionOnClose(helper);
+  if (!file) {
+    DeleteFileW(helper.c_str());
+    return false;
+  }
+  started = startHelper(helper, file.get());
+  return started;
+}
+
+bool finishRemoval(const Argv& args) {
+  if (args.size() != 2 || args[0] != kFinishSwitch) return false;
+  const std::optional<DWORD> id = processId(args[1]);
+  if (!id) return true;
+  if (Handle remover{OpenProcess(SYNCHRONIZE, FALSE, *id)}) WaitForSingleObject(remover.get(), kWaitForRemover);
+  DeleteFileW(inTemporary(kMoved, *id).c_str());
+  return true;
+}
+
+void clearRemovalRemains() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(temporaryFolder()), error), end;
+       !error && it != end; it.increment(error)) {
+    const std::wstring name = it->path().filename().wstring();
+    const bool remains = (name.starts_with(kMoved) || name.starts_with(kHelper)) && name.ends_with(L".exe");
+    // One that still runs cannot be deleted, and stays.
+    if (remains && it->is_regular_file()) DeleteFileW(it->path().c_str());
+  }
+}
+
+}  // namespace mirvane

@@ -1,0 +1,278 @@
+// The installation and removal of the real Mirvane.exe under Wine, as a player on
+// Windows meets them: a download from the browser (with its Zone.Identifier mark)
+// installs into %LOCALAPPDATA%\Programs\Mirvane with no admin rights, its shortcuts
+// and its values under HKCU; an update keeps the choices; the removal, from the
+// wizard and from the installed copy as Settings -> Apps starts it, leaves nothing of
+// Mirvane's and everything of another program's.
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
+import { PROFILE, USER_FOLDER, WineBox, windowsPath } from './wine_box.mjs';
+
+const VERSION = process.env.MIRVANE_VERSION;
+const WIZARD_ADDRESS = /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
+const W = (folder) => folder.replaceAll('/', '\\');
+const INSTALL_DIR = `${USER_FOLDER}/AppData/Local/Programs/Mirvane`;
+const COPY = W(`${INSTALL_DIR}/Mirvane.exe`);
+const DATA_DIR = `${USER_FOLDER}/AppData/Local/Mirvane`;
+const START_MENU_LINK = `${USER_FOLDER}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirvane.lnk`;
+const DESKTOP_LINK = `${USER_FOLDER}/Desktop/Mirvane.lnk`;
+const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
+const PROTOCOL_KEY = 'Software\\Classes\\mirvane';
+const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
+const CHILD = path.join(process.env.MIRVANE_WINDOWS_BUILD ?? '', 'tests/windows/child.exe');
+const ZONE = '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://mirvane.example/download\r\n';
+
+/** A running wizard: its page's calls, as the page makes them. */
+class WizardPage {
+  constructor(box, run, port, token) {
+    Object.assign(this, { box, run, port, token });
+  }
+
+  static async open(box, exe, args = []) {
+    const before = (await box.browserCalls()).length;
+    const run = box.start(exe, args);
+    let found;
+    await waitFor(async () => {
+      found = (await box.browserCalls()).slice(before).map((call) => WIZARD_ADDRESS.exec(call[1])).find(Boolean);
+      return Boolean(found);
+    }, { timeout: 60_000, what: "the wizard's window" });
+    return new WizardPage(box, run, Number(found[1]), found[2]);
+  }
+
+  async info() {
+    return JSON.parse((await request({ port: this.port, path: `/api/info?t=${this.token}` })).body);
+  }
+
+  async status() {
+    return JSON.parse((await request({ port: this.port, path: `/api/status?t=${this.token}` })).body);
+  }
+
+  /** Runs an action and waits for its end: the last status. */
+  async act(action, opts) {
+    // The action runs on after the answer: until it starts, the status is the last one's.
+    const before = JSON.stringify(await this.status());
+    const reply = await request({
+      port: this.port, method: 'POST', path: `/api/do?t=${this.token}`,
+      headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action, opts }), timeout: 60_000,
+    });
+    assert.equal(reply.status, 200);
+    let status;
+    await waitFor(async () => {
+      status = await this.status();
+      return (status.done || status.error !== '') && JSON.stringify(status) !== before;
+    }, { timeout: 60_000, interval: 250, what: `the ${action} to end` });
+    return status;
+  }
+
+  /** Closes the page, as its close button does, and waits for the wizard's end. */
+  async close() {
+    await request({
+      port: this.port, method: 'POST', path: `/api/do?t=${this.token}`,
+      headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'close', opts: {} }),
+    }).catch(() => null);
+    return this.run.exit(30_000);
+  }
+}
+
+async function exists(file) {
+  return fs.access(file).then(() => true, () => false);
+}
+
+async function installed(box, opts) {
+  const wizard = await WizardPage.open(box, await download(box));
+  const status = await wizard.act('install', { launch: false, ...opts });
+  assert.deepEqual(status, { step: 's_done', pct: 100, done: true, error: '' });
+  return wizard;
+}
+
+/** Everything of Mirvane's that an installation may leave on the machine. */
+async function mirvanesTraces(box) {
+  const linux = (file) => box.linuxPath(file);
+  const run = await box.registry(RUN_KEY);
+  return {
+    installFolder: await exists(linux(INSTALL_DIR)),
+    dataFolder: await exists(linux(DATA_DIR)),
+    startMenuLink: await exists(linux(START_MENU_LINK)),
+    desktopLink: await exists(linux(DESKTOP_LINK)),
+    runValue: run?.Mirvane !== undefined,
+    protocol: (await box.registry(PROTOCOL_KEY)) !== undefined,
+    uninstallEntry: (await box.registry(UNINSTALL_KEY)) !== undefined,
+  };
+}
+
+const NONE = {
+  installFolder: false, dataFolder: false, startMenuLink: false, desktopLink: false,
+  runValue: false, protocol: false, uninstallEntry: false,
+};
+
+// The download as a browser leaves it: Mirvane.exe with site.url and the mark of the
+// web (under Wine a stream is a file of its own, named as Windows names the stream).
+async function download(box) {
+  const exe = await box.layDownload(SITE);
+  await fs.writeFile(`${box.linuxPath(exe)}:Zone.Identifier`, ZONE);
+  return exe;
+}
+
+test('a download installs: the copy without its mark, the shortcuts, HKCU alone; it starts, and so does its protocol', { timeout: 240_000 }, async (t) => {
+  const box = await WineBox.forTest(t);
+  const exe = await download(box);
+  // Wine's copy carries no stream, as Windows' would: one lies on the copy's name.
+  await fs.mkdir(box.linuxPath(INSTALL_DIR), { recursive: true });
+  await fs.writeFile(`${box.linuxPath(COPY)}:Zone.Identifier`, ZONE);
+  const wizard = await WizardPage.open(box, exe);
+  assert.deepEqual((await wizard.info()).stored,
+    { autostart: false, desktop: true, games: true, launch: true, startmenu: true });
+
+  const status = await wizard.act('install',
+    { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
+  assert.deepEqual(status, { step: 's_done', pct: 100, done: true, error: '' });
+
+  assert.deepEqual(await fs.readFile(box.linuxPath(COPY)), await fs.readFile(box.linuxPath(exe)));
+  assert.equal(await exists(`${box.linuxPath(COPY)}:Zone.Identifier`), false, 'the mark of the web is gone');
+  assert.equal(await exists(`${box.linuxPath(exe)}:Zone.Identifier`), true, 'the download is left as it was');
+  assert.deepEqual((await fs.readdir(box.linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+  assert.equal(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
+  assert.deepEqual(JSON.parse(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'prefs.json'), 'utf8')),
+    { games: false, autostart: true, last_check: 0, lang: '' });
+
+  assert.deepEqual(await box.registry(RUN_KEY), { Mirvane: `"${COPY}" --autostart` });
+  assert.deepEqual(await box.registry(PROTOCOL_KEY), { '': 'URL:Mirvane', 'URL Protocol': '' });
+  assert.deepEqual(await box.registry(`${PROTOCOL_KEY}\\DefaultIcon`), { '': `"${COPY}",0` });
+  const command = await box.registry(`${PROTOCOL_KEY}\\shell\\open\\command`);
+  assert.deepEqual(command, { '': `"${COPY}" "%1"` });
+  assert.deepEqual(await box.registry(UNINSTALL_KEY), {
+    DisplayName: 'Mirvane',
+    DisplayVersion: VERSION,
+    Publisher: 'Mirvane',
+    DisplayIcon: `${COPY},0`,
+    InstallLocation: W(INSTALL_DIR),
+    UninstallString: `"${COPY}" --uninstall`,
+    URLInfoAbout: SITE,
+    EstimatedSize: Math.ceil((await fs.stat(box.linuxPath(COPY))).size / 1024),
+    NoModify: 1,
+    NoRepair: 1,
+  });
+  // Nothing for every user: the machine's classes have no mirvane key.
+  assert.equal(await box.registryAt('HKEY_LOCAL_MACHINE\\Software\\Classes\\mirvane'), undefined);
+  assert.ok(await exists(box.linuxPath(START_MENU_LINK)));
+  assert.ok(await exists(box.linuxPath(DESKTOP_LINK)));
+
+  // The installed copy starts as the companion, and the wizard ends with its window.
+  assert.equal((await wizard.run.exit(30_000)).code, 0);
+  await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
+  const app = `--app=${SITE}/app/?desktop=windows`;
+  await waitFor(async () => (await box.browserCalls()).some((call) => call[1] === app && call.includes(`--user-data-dir=${PROFILE}`)),
+    { timeout: 30_000, what: 'the app window' });
+
+  // The shell would run the protocol's command with the link for %1 (Wine does not
+  // read HKCU's classes for links): the link reaches the running copy.
+  const [, program, rest] = /^"([^"]+)" (.*)$/.exec(command['']);
+  assert.equal(rest, '"%1"');
+  const link = box.start(program, ['mirvane://invite/AB12cd']);
+  assert.equal((await link.exit(60_000)).code, 0);
+  await waitFor(async () => (await box.browserCalls()).some((call) => call[1] === `--app=${SITE}/i/AB12cd`),
+    { timeout: 30_000, what: "the invite's window" });
+
+  // Read back from the machine for the already-installed view.
+  const again = await WizardPage.open(box, exe);
+  const info = await again.info();
+  assert.deepEqual([info.installed, info.installed_version, info.stored],
+    [true, VERSION, { autostart: true, desktop: true, games: false, launch: true, startmenu: true }]);
+
+  // Open, from the already-installed view: the running copy opens its window, and the
+  // wizard ends.
+  const windows = (await box.browserCalls()).length;
+  await request({
+    port: again.port, method: 'POST', path: `/api/do?t=${again.token}`,
+    headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'open', opts: {} }),
+  });
+  assert.equal((await again.run.exit(30_000)).code, 0);
+  await waitFor(async () => (await box.browserCalls()).slice(windows).some((call) => call[1] === app),
+    { timeout: 30_000, what: 'the window that open asks for' });
+});
+
+test('an update replaces the running copy and keeps the choices; the removal leaves only what is not Mirvane\'s', { timeout: 300_000 }, async (t) => {
+  const box = await WineBox.forTest(t);
+  const chosen = { autostart: false, games: true, desktop: false, startmenu: true };
+  (await installed(box, chosen)).run.child.kill('SIGKILL');
+  const agent = box.start(COPY);
+  await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
+  await waitFor(async () => (await box.browserCalls()).some((call) => call.includes(`--user-data-dir=${PROFILE}`)),
+    { timeout: 30_000, what: 'the app window' });
+
+  // The update, with the choices the page reads back; the agent quits for it.
+  const update = await WizardPage.open(box, await download(box));
+  const { stored } = await update.info();
+  assert.deepEqual(stored, { ...chosen, launch: true });
+  const status = await update.act('install', { ...stored, launch: false });
+  assert.equal(status.error, '');
+  assert.equal((await agent.exit(30_000)).code, 0);
+  assert.deepEqual((await fs.readdir(box.linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+  assert.deepEqual(await mirvanesTraces(box), {
+    ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, protocol: true, uninstallEntry: true,
+  });
+  assert.deepEqual((await update.info()).stored, { ...chosen, launch: true });
+
+  // Another program's things, some under Mirvane's names: they stay.
+  const other = windowsPath(path.join(box.root, 'other.exe'));
+  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
+  assert.equal((await shortcut.exit(60_000)).code, 0);
+  await box.setRegistry(RUN_KEY, 'Other', `"${other}"`);
+  await box.setRegistry(`${PROTOCOL_KEY}\\shell\\open\\command`, '', `"${other}" "%1"`);
+  await box.setRegistry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other', 'DisplayName', 'Other');
+
+  // The app's window is open while the removal runs; it is asked to close.
+  const windows = (await box.browserCalls()).length;
+  const window = box.start(COPY);
+  await waitFor(async () => (await box.browserCalls()).length > windows, { timeout: 60_000, what: 'the app window again' });
+  const kept = await update.act('uninstall', { keep: true });
+  assert.deepEqual(kept, { step: 'u_done', pct: 100, done: true, error: '' });
+  assert.equal((await window.exit(30_000)).code, 0);
+  assert.deepEqual(await mirvanesTraces(box), {
+    ...NONE, dataFolder: true, desktopLink: true, protocol: true,
+  });
+  assert.equal(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
+  assert.deepEqual(await box.registry(RUN_KEY), { Other: `"${other}"` });
+  assert.deepEqual(await box.registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${other}" "%1"` });
+  assert.equal((await box.registry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other')).DisplayName, 'Other');
+
+  // A later removal, without keep, takes the data folder too.
+  const later = await WizardPage.open(box, await download(box), ['--uninstall']);
+  const all = await later.act('uninstall', { keep: false });
+  assert.equal(all.error, '');
+  assert.deepEqual(await mirvanesTraces(box), { ...NONE, desktopLink: true, protocol: true });
+});
+
+test('--uninstall from the installed copy, as Settings starts it, leaves no folder and no temporary copy', { timeout: 240_000 }, async (t) => {
+  const box = await WineBox.forTest(t);
+  // Another program's shortcut under Mirvane's name stops the installation at its
+  // step; once the user has moved it away, Try again finishes.
+  const other = windowsPath(path.join(box.root, 'other.exe'));
+  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
+  assert.equal((await shortcut.exit(60_000)).code, 0);
+  const setup = await WizardPage.open(box, await download(box));
+  const opts = { autostart: true, desktop: true, startmenu: true, launch: false };
+  const stopped = await setup.act('install', opts);
+  assert.deepEqual(stopped, {
+    step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+  });
+  await fs.rename(box.linuxPath(DESKTOP_LINK), box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`));
+  assert.equal((await setup.act('install', opts)).error, '');
+  setup.run.child.kill('SIGKILL');
+  const temporary = box.linuxPath(`${USER_FOLDER}/Temp`);
+
+  const wizard = await WizardPage.open(box, COPY, ['--uninstall']);
+  assert.equal((await wizard.info()).mode, 'uninstall');
+  const status = await wizard.act('uninstall', { keep: false });
+  assert.deepEqual(status, { step: 'u_done', pct: 100, done: true, error: '' });
+  assert.deepEqual(await mirvanesTraces(box), NONE);
+  assert.ok(await exists(box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`)), "the other program's shortcut stays");
+
+  assert.equal((await wizard.close()).code, 0);
+  const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
+  await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+});

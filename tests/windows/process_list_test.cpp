@@ -1,0 +1,50 @@
+#include "core/process_list.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/folder_processes.h"
+#include "system/windows/windows_runner.h"
+#include "test_places.h"
+#include "text/utf16.h"
+
+namespace mirvane {
+namespace {
+
+
+// A browser's profile folder on its command line, quoted or not, with either slash:
+// the listing reads it as the program keeps its paths, so the removal finds the
+// window, asks it to close, and sees it gone.
+TEST(ProcessList, ListsEachProcessWithItsIdAndItsArgumentsAsThePathsAreKept) {
+  const std::string idFile = temporaryFolder() + "mirvane-list-child.pid";
+  DeleteFileW(widen(idFile).c_str());
+  const std::string profile = "C:/users/G\u00fcl\u015fen/Mirvane Data/Profile";
+  WindowsRunner runner;
+  auto child = runner.start({testFolder() + "child.exe", "window", idFile, "--user-data-dir=C:\\users\\G\u00fcl\u015fen\\Mirvane Data\\Profile"});
+  ASSERT_TRUE(child);
+  const std::string id = waitForWord(idFile);
+  ASSERT_FALSE(id.empty()) << "the child's window never opened";
+
+  const std::optional<ProcessList> listed = listProcesses(runner);
+  ASSERT_TRUE(listed);
+  const auto found = std::find_if(listed->begin(), listed->end(),
+                                  [&](const ListedProcess& process) { return process.id == std::stoll(id); });
+  ASSERT_NE(found, listed->end());
+  EXPECT_TRUE(found->command.ends_with("child.exe window " + idFile + " --user-data-dir=" + profile))
+      << found->command;
+  EXPECT_EQ(processesHolding(*listed, profile), std::vector<ProcessId>{std::stoll(id)});
+  EXPECT_TRUE(processesHolding(*listed, "C:/users/G\u00fcl\u015fen/Mirvane Data/Prof").empty());
+
+  runner.terminate(std::stoll(id));
+  EXPECT_TRUE(child->waitEnded(std::chrono::seconds(30)));
+  const std::optional<ProcessList> after = listProcesses(runner);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(processesHolding(*after, profile).empty());
+  DeleteFileW(widen(idFile).c_str());
+}
+
+}  // namespace
+}  // namespace mirvane
