@@ -1,6 +1,7 @@
 #pragma once
-// Installation: copies the running application bundle into an Applications folder and
-// prepares the copy for use, reporting each step through the progress record.
+// Installation: copies the running application bundle into an Applications folder (on
+// Windows the executable into the per-user install folder) and prepares the copy for
+// use, reporting each step through the progress record.
 #include <optional>
 #include <string>
 
@@ -10,16 +11,13 @@
 
 namespace mirvane {
 
-// Asks the running agent to quit, installs the bundle that holds the executable and
-// keeps site as the data directory's site address. Returns the path of the installed
-// bundle, or none after setting the error of the record. Options read: games,
-// autostart.
+// Asks the running agent to quit, installs the bundle that holds the executable (on
+// Windows the executable, with its shortcuts and its registry entries) and keeps site
+// as the data directory's site address. Returns the path of the installed copy, or
+// none after setting the error of the record. Options read: games, autostart, and on
+// Windows desktop and startmenu.
 std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress);
-
-// Writes the LaunchAgent in the home folder that starts the bundle at login, or
-// removes it. Without a home folder there is none to write.
-void setAutostart(const std::string& home, const std::string& bundle, bool on);
 
 // The page's options as the installation left them, read back from the machine: games
 // from prefs.json; autostart from the LaunchAgent (on Windows the Run value) that

@@ -1,7 +1,9 @@
 #pragma once
 // Removal: takes Mirvane off the Mac (the running agent and its windows, the
 // LaunchAgent, the LaunchServices registrations, every installed copy and, unless
-// kept, the data folder), reporting each step through the progress record.
+// kept, the data folder) or off Windows (the same, with the shortcuts and the user's
+// registry entries in place of the LaunchAgent and the registrations), reporting each
+// step through the progress record.
 #include "core/job.h"
 #include "core/options.h"
 #include "core/platform.h"

@@ -15,6 +15,7 @@
 #include "core/platform.h"
 #include "system/windows/copy_file.h"
 #include "system/windows/registry.h"
+#include "system/windows/remove_tree.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_runner.h"
 #include "test_places.h"
@@ -151,6 +152,28 @@ TEST(Installation, ACopyOverARunningOneMovesItAsideAndTheNextClearingRemovesIt) 
   std::filesystem::create_directory(std::filesystem::path(widen(scratch / "Folder.exe")));
   EXPECT_EQ(placeCopy(platform, testFolder() + "child.exe", scratch / "Folder.exe"),
             scratch / "Folder.exe" + ": not a Mirvane copy, left in place");
+}
+
+// The removal's folders go whole, read-only files too; a link inside goes as itself,
+// and what it leads to stays.
+TEST(Installation, AFolderIsRemovedWholeWithoutEnteringALink) {
+  Scratch scratch;
+  const std::string outside = scratch / "outside";
+  const std::string folder = scratch / "Mirvane";
+  std::filesystem::create_directories(std::filesystem::path(widen(outside)));
+  std::filesystem::create_directories(std::filesystem::path(widen(folder + "/Profile/Default")));
+  std::ofstream(std::filesystem::path(widen(outside + "/keep.txt"))) << "the user's";
+  std::ofstream(std::filesystem::path(widen(folder + "/Profile/Default/read-only.txt"))) << "x";
+  SetFileAttributesW(widen(folder + "/Profile/Default/read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(CreateSymbolicLinkW(widen(folder + "/Profile/link").c_str(), widen(outside).c_str(),
+                                 SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+
+  EXPECT_EQ(removeTreeHere(folder), std::nullopt);
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"outside"});
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(widen(outside + "/keep.txt"))));
+  EXPECT_EQ(removeTreeHere(folder), std::nullopt);  // nothing there: removed
+  EXPECT_EQ(removeTreeHere(scratch / "outside/keep.txt"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(widen(outside + "/keep.txt"))));
 }
 
 }  // namespace

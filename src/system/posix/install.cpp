@@ -80,8 +80,8 @@ std::optional<std::string> placeBundle(const Platform& platform, const std::stri
   return std::nullopt;
 }
 
-}  // namespace
-
+// Writes the LaunchAgent in the home folder that starts the bundle at login, or
+// removes it. Without a home folder there is none to write.
 void setAutostart(const std::string& home, const std::string& bundle, bool on) {
   const std::string file = launchAgentPath(home);
   if (file.empty()) return;
@@ -91,6 +91,8 @@ void setAutostart(const std::string& home, const std::string& bundle, bool on) {
   }
   writeFile(file, launchAgentPlist(bundle));
 }
+
+}  // namespace
 
 Options storedOptions(const Places& places) {
   const std::string agent = launchAgentPath(places.home);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/paths.h"
+#include "system/windows/system_error.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
@@ -12,17 +13,6 @@ namespace mirvane {
 namespace {
 
 constexpr std::string_view kAsideSuffix = ".old";
-
-std::string lastError(const std::string& path) {
-  const DWORD error = GetLastError();
-  std::wstring message(512, L'\0');
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                      message.data(), static_cast<DWORD>(message.size()), nullptr);
-  message.resize(length);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  return path + ": " + (message.empty() ? "error " + std::to_string(error) : narrow(message));
-}
 
 bool replace(const std::wstring& from, const std::wstring& to) {
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -45,7 +35,7 @@ std::optional<std::string> placeCopy(const Platform& platform, const std::string
                                      const std::string& destination) {
   if (isFolder(destination)) return destination + ": not a Mirvane copy, left in place";
   const std::string fresh = destination + ".new";
-  if (!CopyFileW(windowsPath(source).c_str(), windowsPath(fresh).c_str(), FALSE)) return lastError(fresh);
+  if (!CopyFileW(windowsPath(source).c_str(), windowsPath(fresh).c_str(), FALSE)) return failedAt(fresh);
   const Timings& timings = platform.timings;
   for (auto waited = std::chrono::milliseconds(0);; waited += timings.quitPoll) {
     if (replace(windowsPath(fresh), windowsPath(destination))) return std::nullopt;
@@ -54,7 +44,7 @@ std::optional<std::string> placeCopy(const Platform& platform, const std::string
     platform.clock.sleep(timings.quitPoll);
   }
   if (moveAside(destination) && replace(windowsPath(fresh), windowsPath(destination))) return std::nullopt;
-  std::string why = lastError(destination);
+  std::string why = failedAt(destination);
   DeleteFileW(windowsPath(fresh).c_str());
   return why;
 }

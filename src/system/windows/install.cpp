@@ -104,8 +104,6 @@ Failure registerCopy(const Installation& at, const std::string& folder, const st
 
 }  // namespace
 
-void setAutostart(const std::string&, const std::string& copy, bool on) { setRunValue(copy, on); }
-
 std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
                                       Job& progress) {
   const Places& places = platform.places;

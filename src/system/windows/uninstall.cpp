@@ -3,14 +3,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <filesystem>
-
 #include "core/agent_quit.h"
 #include "core/files.h"
 #include "core/folder_processes.h"
 #include "core/paths.h"
 #include "system/windows/installation.h"
 #include "system/windows/registry.h"
+#include "system/windows/remove_tree.h"
 #include "system/windows/self_removal.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
@@ -60,13 +59,6 @@ Failure unregister(const std::string& copy) {
   return std::nullopt;
 }
 
-Failure removeFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::remove_all(std::filesystem::path(widen(folder)), error);
-  if (!error) return std::nullopt;
-  return folder + ": " + error.message();
-}
-
 bool runsFrom(const Places& places, const std::string& folder) {
   return samePath(parentPath(places.executable), folder);
 }
@@ -79,9 +71,9 @@ Failure removeFiles(const Places& places, bool keep) {
       if (Failure failed = moveSelfAside()) return failed;
     if (!startCleanup()) return "the clean-up of the moved copy could not start";
   }
-  if (Failure failed = removeFolder(places.installDir)) return failed;
+  if (Failure failed = removeTreeHere(places.installDir)) return failed;
   if (keep) return std::nullopt;
-  return removeFolder(places.dataDir);
+  return removeTreeHere(places.dataDir);
 }
 
 }  // namespace
