@@ -1,7 +1,6 @@
 #pragma once
 // The system's process list: every running process with its id and its command line.
-// The watch loop reads it to know that its window is still open; the wizard and the
-// removal read it to end the windows that hold a profile folder.
+// The wizard and the removal read it to end the windows that hold a profile folder.
 #include <optional>
 #include <string>
 #include <string_view>

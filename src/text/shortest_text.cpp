@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/read_double.h"
+
 namespace mirvane {
 namespace {
 
-// printf and strtod convert exactly on every system the program runs on; only their
-// decimal point follows the locale. The program never calls setlocale, so the C
-// locale's "." is in force, but nothing here depends on it: only the digits and the
-// exponent are taken from printf's text, and strtod is given a text without a point.
+// printf converts exactly on every system the program runs on, and readDouble reads
+// back exactly; only printf's decimal point follows the locale. The program never
+// calls setlocale, so the C locale's "." is in force, but nothing here depends on it:
+// only the digits and the exponent are taken from printf's text, and readDouble is
+// given a text without a point.
 
 // The value digits[0].digits[1...] × 10^exponent.
 struct Decimal {
@@ -32,7 +35,7 @@ Decimal decimalOf(const char* text) {
 bool readsBack(const Decimal& decimal, double number) {
   const int scale = decimal.exponent - static_cast<int>(decimal.digits.size()) + 1;
   const std::string text = decimal.digits + "e" + std::to_string(scale);
-  return std::strtod(text.c_str(), nullptr) == number;
+  return readDouble(text) == number;
 }
 
 // The next decimal of as many digits up: 1.29 gives 1.30, 9.99 gives 10.0.

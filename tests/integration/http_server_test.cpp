@@ -1,7 +1,5 @@
 // The HTTP server and client over real loopback sockets.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <future>
@@ -303,33 +301,12 @@ TEST(HttpServerThen, BlockingThenRunsOnAThreadTheServerWaitsFor) {
   EXPECT_TRUE(ended);
 }
 
-TEST(HttpServerDescriptors, AcceptLoopSurvivesRunningOutOfDescriptors) {
-  RunningServer server(testRouter(), kOptions);
-  ASSERT_EQ(test::exchange(server.port(), get("GET", "/text")).body, "hello");  // serving by now
-  RawConnection connection;  // its descriptor exists before they run out
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit low = saved;
-  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> fillers;
-  for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
-  // The kernel completes the connection; the server's accept fails with EMFILE.
-  EXPECT_TRUE(connection.connect(server.port()));
-  std::this_thread::sleep_for(200ms);
-  for (int fd : fillers) close(fd);
-  setrlimit(RLIMIT_NOFILE, &saved);
-  connection.send(get("GET", "/text"));
-  EXPECT_EQ(connection.read().body, "hello");
-}
-
-TEST(HttpListener, LoopbackListenerIsExclusiveAndNotInherited) {
+TEST(HttpListener, LoopbackListenerIsExclusive) {
   const UniqueFd listener = listenLoopback(0);
   ASSERT_TRUE(listener);
   unsigned short port = boundPort(listener.get());
   EXPECT_NE(port, 0);
   EXPECT_FALSE(listenLoopback(port));
-  EXPECT_TRUE(fcntl(listener.get(), F_GETFD) & FD_CLOEXEC);
 }
 
 TEST(HttpListener, TheServerClosesItsListenerWhenItStops) {

@@ -2,13 +2,6 @@
 // In-process servers on ephemeral loopback ports, and the one raw client of the tests:
 // it sends exact bytes and reads replies one at a time, so tests see what goes over
 // the wire.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +13,8 @@
 #include <utility>
 
 #include "http/server.h"
+#include "http/unique_fd.h"
+#include "support/socket_calls.h"
 #include "text/ascii.h"
 
 namespace mirvane::test {
@@ -58,34 +53,20 @@ struct WireReply {
 class RawConnection {
  public:
   // A socket that is not connected yet.
-  RawConnection() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+  RawConnection() : fd_(tcpSocket()) {}
   // From 127.0.0.1 unless another local source address is given.
   explicit RawConnection(unsigned short port, const char* source = nullptr) : RawConnection() {
-    if (source) {
-      sockaddr_in from{};
-      from.sin_family = AF_INET;
-      inet_pton(AF_INET, source, &from.sin_addr);
-      bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
-    }
+    if (source) bindSource(fd_.get(), source);
     connect(port);
   }
-  ~RawConnection() { ::close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
 
   bool connect(unsigned short port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    connected_ = connectLoopback(fd_.get(), port);
     return connected_;
   }
   bool connected() const { return connected_; }
 
-  bool send(std::string_view bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
+  bool send(std::string_view bytes) { return sendAll(fd_.get(), bytes); }
 
   // Reads one reply; an answer to HEAD carries no body whatever its Content-Length.
   WireReply read(bool answerToHead = false, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
@@ -116,11 +97,11 @@ class RawConnection {
   // `quiet`: the peer's write is blocked on full buffers. False if none came in `wait`.
   bool waitForStall(std::chrono::milliseconds quiet, std::chrono::milliseconds wait) {
     auto deadline = std::chrono::steady_clock::now() + wait;
-    int seen = 0;
+    long seen = 0;
     for (;;) {
       std::this_thread::sleep_for(quiet);
-      int queued = 0;
-      if (ioctl(fd_, FIONREAD, &queued) != 0) return false;
+      const long queued = queuedBytes(fd_.get());
+      if (queued < 0) return false;
       if (queued > 0 && queued == seen) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
       seen = queued;
@@ -131,10 +112,9 @@ class RawConnection {
 
  private:
   bool receive(std::chrono::milliseconds wait) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+    if (!readable(fd_.get(), wait)) return false;
     char buffer[16384];
-    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    const long n = receiveSome(fd_.get(), buffer, sizeof buffer);
     if (n <= 0) {
       eof_ = true;
       return false;
@@ -162,7 +142,7 @@ class RawConnection {
     return length;
   }
 
-  int fd_;
+  UniqueFd fd_;
   bool connected_ = false;
   bool eof_ = false;
   std::string pending_;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/environment.h"
+
 namespace mirvane::test {
 
 class ScopedEnv {
@@ -13,13 +15,9 @@ class ScopedEnv {
   // Sets the variable to value, or unsets it for none.
   ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    setEnvironment(name, value);
   }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
+  ~ScopedEnv() { setEnvironment(name_, old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 

@@ -94,15 +94,17 @@ TEST_F(BrowserTest, FallsBackToTheDefaultHandler) {
   EXPECT_EQ(calls[2], (Argv{"open", "https://site.test"}));
 }
 
-TEST_F(BrowserTest, WindowOpenIsASubstringOfTheProcessList) {
+// The watch reads the plain command lines, without ids: the profile folder anywhere in
+// them (also as the start of a longer path, compared with case) counts as the window.
+TEST_F(BrowserTest, WindowOpenIsASubstringOfTheCommandLines) {
   runner.captureResult = [](const Argv&) {
-    return std::optional<std::string>("  1 /sbin/launchd\n812 /bin/x --user-data-dir=/home/u/Profile2 --app=y\n");
+    return std::optional<std::string>("/sbin/launchd\n/bin/x --user-data-dir=/home/u/Profile2 --app=y\n");
   };
   EXPECT_TRUE(windowOpen(platform, "/home/u/Profile"));
   EXPECT_FALSE(windowOpen(platform, "/home/u/profile"));
-  EXPECT_EQ(runner.calls().back(), (Argv{"ps", "-axo", "pid=,command="}));
+  EXPECT_EQ(runner.calls(), (std::vector<Argv>(2, Argv{"ps", "-axo", "command="})));
 
-  runner.captureResult = [](const Argv&) { return std::optional<std::string>{}; };
+  runner.captureResult = [](const Argv&) { return std::optional<std::string>{}; };  // ps failed
   EXPECT_FALSE(windowOpen(platform, "/home/u/Profile"));
 }
 

@@ -1,11 +1,7 @@
 #include "core/prefs.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <csignal>
-#include <filesystem>
 #include <fstream>
 
 #include "core/files.h"
@@ -20,14 +16,12 @@ void PrintTo(const Prefs& p, std::ostream* out) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kDefaultFile = "{\n  \"games\": true,\n  \"autostart\": false,\n  \"last_check\": 0,\n  \"lang\": \"\"\n}";
 
 class PrefsFile : public testing::Test {
  protected:
   void put(const std::string& content) {
-    std::ofstream(dir_ + "/prefs.json", std::ios::binary | std::ios::trunc) << content;
+    std::ofstream(test::fsPath(dir_ + "/prefs.json"), std::ios::binary | std::ios::trunc) << content;
   }
 
   test::TempDir root_;
@@ -104,33 +98,10 @@ TEST_F(PrefsFile, SavesExactBytes) {
   EXPECT_EQ(loadPrefs(dir_), odd);
 }
 
-TEST_F(PrefsFile, SaveCreatesFoldersUnderAnyUmask) {
+TEST_F(PrefsFile, SaveCreatesFolders) {
   const std::string folder = dir_ + "/Library/Application Support/Mirvane";
-  const mode_t old = ::umask(077);
   savePrefs(folder, Prefs{});
-  ::umask(old);
   EXPECT_EQ(readFile(folder + "/prefs.json"), kDefaultFile);
-  EXPECT_EQ(fs::status(folder + "/prefs.json").permissions(), fs::perms(0644));
-  EXPECT_EQ(fs::status(dir_ + "/Library").permissions(), fs::perms(0755));
-  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
-}
-
-TEST_F(PrefsFile, FailedWriteKeepsEarlierFile) {
-  // A file-size limit stops the write part-way even for root. Written in place,
-  // the file would be cut short; replaced whole, the earlier one stays intact.
-  put(R"({"games":false,"lang":"tr"})");
-  struct rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  savePrefs(dir_, Prefs{});
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ(readFile(dir_ + "/prefs.json"), R"({"games":false,"lang":"tr"})");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/version.h"
+
 namespace mirvane {
 namespace {
 
 TEST(StartAddress, DeepLinks) {
   const Site site = *Site::parse("https://mirvane.app");
-  const std::string app = "https://mirvane.app/app/?desktop=mac", invite = "https://mirvane.app/i/";
+  // The desktop word names the platform the build is for.
+  const std::string app = "https://mirvane.app/app/?desktop=" + std::string(platformWord);
+  const std::string invite = "https://mirvane.app/i/";
   const std::string code70(70, 'c');
   struct Case {
     Argv args;

@@ -3,14 +3,15 @@
 // installs into %LOCALAPPDATA%\Programs\Mirvane with no admin rights, its shortcuts
 // and its values under HKCU; an update keeps the choices; the removal, from the
 // wizard and from the installed copy as Settings -> Apps starts it, leaves nothing of
-// Mirvane's and everything of another program's.
+// Mirvane's and everything of another program's. Each story runs once in a box of its
+// own, and each of its tests checks one thing of one step.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
-import { test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
-import { PROFILE, USER_FOLDER, WineBox, windowsPath } from './wine_box.mjs';
+import { PROFILE, USER_FOLDER, WineBox, once, windowsPath } from './wine_box.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;
 const WIZARD_ADDRESS = /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
@@ -82,10 +83,15 @@ async function exists(file) {
   return fs.access(file).then(() => true, () => false);
 }
 
+const DONE = { step: 's_done', pct: 100, done: true, error: '' };
+const REMOVED = { step: 'u_done', pct: 100, done: true, error: '' };
+// Every step starts programs under Wine, each start costing seconds.
+const SLOW = { timeout: 300_000 };
+
 async function installed(box, opts) {
   const wizard = await WizardPage.open(box, await download(box));
   const status = await wizard.act('install', { launch: false, ...opts });
-  assert.deepEqual(status, { step: 's_done', pct: 100, done: true, error: '' });
+  assert.deepEqual(status, DONE);
   return wizard;
 }
 
@@ -117,162 +123,260 @@ async function download(box) {
   return exe;
 }
 
-test('a download installs: the copy without its mark, the shortcuts, HKCU alone; it starts, and so does its protocol', { timeout: 240_000 }, async (t) => {
-  const box = await WineBox.forTest(t);
-  const exe = await download(box);
-  // Wine's copy carries no stream, as Windows' would: one lies on the copy's name.
-  await fs.mkdir(box.linuxPath(INSTALL_DIR), { recursive: true });
-  await fs.writeFile(`${box.linuxPath(COPY)}:Zone.Identifier`, ZONE);
-  const wizard = await WizardPage.open(box, exe);
-  assert.deepEqual((await wizard.info()).stored,
-    { autostart: false, desktop: true, games: true, launch: true, startmenu: true });
+/** Whether the stand-in browser was asked, after the first `from` calls, for a window that passes `wanted`. */
+async function windowAsked(box, wanted, what, from = 0) {
+  await waitFor(async () => (await box.browserCalls()).slice(from).some(wanted), { timeout: 30_000, what });
+}
 
-  const status = await wizard.act('install',
-    { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
-  assert.deepEqual(status, { step: 's_done', pct: 100, done: true, error: '' });
+describe('a download installs', () => {
+  const box = WineBox.forSuite();
+  const app = `--app=${SITE}/app/?desktop=windows`;
 
-  assert.deepEqual(await fs.readFile(box.linuxPath(COPY)), await fs.readFile(box.linuxPath(exe)));
-  assert.equal(await exists(`${box.linuxPath(COPY)}:Zone.Identifier`), false, 'the mark of the web is gone');
-  assert.equal(await exists(`${box.linuxPath(exe)}:Zone.Identifier`), true, 'the download is left as it was');
-  assert.deepEqual((await fs.readdir(box.linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
-  assert.equal(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
-  assert.deepEqual(JSON.parse(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'prefs.json'), 'utf8')),
-    { games: false, autostart: true, last_check: 0, lang: '' });
-
-  assert.deepEqual(await box.registry(RUN_KEY), { Mirvane: `"${COPY}" --autostart` });
-  assert.deepEqual(await box.registry(PROTOCOL_KEY), { '': 'URL:Mirvane', 'URL Protocol': '' });
-  assert.deepEqual(await box.registry(`${PROTOCOL_KEY}\\DefaultIcon`), { '': `"${COPY}",0` });
-  const command = await box.registry(`${PROTOCOL_KEY}\\shell\\open\\command`);
-  assert.deepEqual(command, { '': `"${COPY}" "%1"` });
-  assert.deepEqual(await box.registry(UNINSTALL_KEY), {
-    DisplayName: 'Mirvane',
-    DisplayVersion: VERSION,
-    Publisher: 'Mirvane',
-    DisplayIcon: `${COPY},0`,
-    InstallLocation: W(INSTALL_DIR),
-    UninstallString: `"${COPY}" --uninstall`,
-    URLInfoAbout: SITE,
-    EstimatedSize: Math.ceil((await fs.stat(box.linuxPath(COPY))).size / 1024),
-    NoModify: 1,
-    NoRepair: 1,
+  const installation = once(async () => {
+    const exe = await download(box());
+    // Wine's copy carries no stream, as Windows' would: one lies on the copy's name.
+    await fs.mkdir(box().linuxPath(INSTALL_DIR), { recursive: true });
+    await fs.writeFile(`${box().linuxPath(COPY)}:Zone.Identifier`, ZONE);
+    const wizard = await WizardPage.open(box(), exe);
+    const offered = (await wizard.info()).stored;
+    const status = await wizard.act('install',
+      { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
+    return { exe, wizard, offered, status };
   });
-  // Nothing for every user: the machine's classes have no mirvane key.
-  assert.equal(await box.registryAt('HKEY_LOCAL_MACHINE\\Software\\Classes\\mirvane'), undefined);
-  assert.ok(await exists(box.linuxPath(START_MENU_LINK)));
-  assert.ok(await exists(box.linuxPath(DESKTOP_LINK)));
 
   // The installed copy starts as the companion, and the wizard ends with its window.
-  assert.equal((await wizard.run.exit(30_000)).code, 0);
-  await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
-  const app = `--app=${SITE}/app/?desktop=windows`;
-  await waitFor(async () => (await box.browserCalls()).some((call) => call[1] === app && call.includes(`--user-data-dir=${PROFILE}`)),
-    { timeout: 30_000, what: 'the app window' });
-
-  // The shell would run the protocol's command with the link for %1 (Wine does not
-  // read HKCU's classes for links): the link reaches the running copy.
-  const [, program, rest] = /^"([^"]+)" (.*)$/.exec(command['']);
-  assert.equal(rest, '"%1"');
-  const link = box.start(program, ['mirvane://invite/AB12cd']);
-  assert.equal((await link.exit(60_000)).code, 0);
-  await waitFor(async () => (await box.browserCalls()).some((call) => call[1] === `--app=${SITE}/i/AB12cd`),
-    { timeout: 30_000, what: "the invite's window" });
+  const companion = once(async () => {
+    const { wizard } = await installation();
+    const exit = await wizard.run.exit(30_000);
+    await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
+    return exit;
+  });
 
   // Read back from the machine for the already-installed view.
-  const again = await WizardPage.open(box, exe);
-  const info = await again.info();
-  assert.deepEqual([info.installed, info.installed_version, info.stored],
-    [true, VERSION, { autostart: true, desktop: true, games: false, launch: true, startmenu: true }]);
-
-  // Open, from the already-installed view: the running copy opens its window, and the
-  // wizard ends.
-  const windows = (await box.browserCalls()).length;
-  await request({
-    port: again.port, method: 'POST', path: `/api/do?t=${again.token}`,
-    headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'open', opts: {} }),
+  const again = once(async () => {
+    await companion();
+    return WizardPage.open(box(), (await installation()).exe);
   });
-  assert.equal((await again.run.exit(30_000)).code, 0);
-  await waitFor(async () => (await box.browserCalls()).slice(windows).some((call) => call[1] === app),
-    { timeout: 30_000, what: 'the window that open asks for' });
+
+  test('the page offers the usual choices, and the installation ends done', SLOW, async () => {
+    const { offered, status } = await installation();
+    assert.deepEqual(offered, { autostart: false, desktop: true, games: true, launch: true, startmenu: true });
+    assert.deepEqual(status, DONE);
+  });
+
+  test('the copy is the download without its mark of the web, alone in its folder', SLOW, async () => {
+    const { exe } = await installation();
+    assert.deepEqual(await fs.readFile(box().linuxPath(COPY)), await fs.readFile(box().linuxPath(exe)));
+    assert.equal(await exists(`${box().linuxPath(COPY)}:Zone.Identifier`), false, 'the mark of the web is gone');
+    assert.equal(await exists(`${box().linuxPath(exe)}:Zone.Identifier`), true, 'the download is left as it was');
+    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+  });
+
+  test('the data folder holds the site and the choices', SLOW, async () => {
+    await installation();
+    const data = box().linuxPath(DATA_DIR);
+    assert.equal(await fs.readFile(path.join(data, 'site.url'), 'utf8'), `${SITE}\n`);
+    assert.deepEqual(JSON.parse(await fs.readFile(path.join(data, 'prefs.json'), 'utf8')),
+      { games: false, autostart: true, last_check: 0, lang: '' });
+  });
+
+  test('the start at login, the protocol and the removal entry are the current user\'s alone', SLOW, async () => {
+    await installation();
+    assert.deepEqual(await box().registry(RUN_KEY), { Mirvane: `"${COPY}" --autostart` });
+    assert.deepEqual(await box().registry(PROTOCOL_KEY), { '': 'URL:Mirvane', 'URL Protocol': '' });
+    assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\DefaultIcon`), { '': `"${COPY}",0` });
+    assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${COPY}" "%1"` });
+    assert.deepEqual(await box().registry(UNINSTALL_KEY), {
+      DisplayName: 'Mirvane',
+      DisplayVersion: VERSION,
+      Publisher: 'Mirvane',
+      DisplayIcon: `${COPY},0`,
+      InstallLocation: W(INSTALL_DIR),
+      UninstallString: `"${COPY}" --uninstall`,
+      URLInfoAbout: SITE,
+      EstimatedSize: Math.ceil((await fs.stat(box().linuxPath(COPY))).size / 1024),
+      NoModify: 1,
+      NoRepair: 1,
+    });
+    // Nothing for every user: the machine's classes have no mirvane key.
+    assert.equal(await box().registryAt('HKEY_LOCAL_MACHINE\\Software\\Classes\\mirvane'), undefined);
+  });
+
+  test('the Start menu and the desktop have their shortcuts', SLOW, async () => {
+    await installation();
+    assert.ok(await exists(box().linuxPath(START_MENU_LINK)));
+    assert.ok(await exists(box().linuxPath(DESKTOP_LINK)));
+  });
+
+  test('the installed copy starts as the companion with its app window, and the wizard ends', SLOW, async () => {
+    assert.equal((await companion()).code, 0);
+    await windowAsked(box(), (call) => call[1] === app && call.includes(`--user-data-dir=${PROFILE}`), 'the app window');
+  });
+
+  test('the protocol\'s command hands a link to the running copy', SLOW, async () => {
+    await companion();
+    // The shell would run the protocol's command with the link for %1 (Wine does not
+    // read HKCU's classes for links).
+    const command = await box().registry(`${PROTOCOL_KEY}\\shell\\open\\command`);
+    const [, program, rest] = /^"([^"]+)" (.*)$/.exec(command['']);
+    assert.equal(rest, '"%1"');
+    const link = box().start(program, ['mirvane://invite/AB12cd']);
+    assert.equal((await link.exit(60_000)).code, 0);
+    await windowAsked(box(), (call) => call[1] === `--app=${SITE}/i/AB12cd`, "the invite's window");
+  });
+
+  test('a later wizard reads the installation back', SLOW, async () => {
+    const info = await (await again()).info();
+    assert.deepEqual([info.installed, info.installed_version, info.stored],
+      [true, VERSION, { autostart: true, desktop: true, games: false, launch: true, startmenu: true }]);
+  });
+
+  test('open, from the already-installed view, has the running copy open its window and ends the wizard', SLOW, async () => {
+    const wizard = await again();
+    const windows = (await box().browserCalls()).length;
+    await request({
+      port: wizard.port, method: 'POST', path: `/api/do?t=${wizard.token}`,
+      headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'open', opts: {} }),
+    });
+    assert.equal((await wizard.run.exit(30_000)).code, 0);
+    await windowAsked(box(), (call) => call[1] === app, 'the window that open asks for', windows);
+  });
 });
 
-test('an update replaces the running copy and keeps the choices; the removal leaves only what is not Mirvane\'s', { timeout: 300_000 }, async (t) => {
-  const box = await WineBox.forTest(t);
+describe('an update and the removals', () => {
+  const box = WineBox.forSuite();
   const chosen = { autostart: false, games: true, desktop: false, startmenu: true };
-  (await installed(box, chosen)).run.child.kill('SIGKILL');
-  const agent = box.start(COPY);
-  await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
-  await waitFor(async () => (await box.browserCalls()).some((call) => call.includes(`--user-data-dir=${PROFILE}`)),
-    { timeout: 30_000, what: 'the app window' });
+
+  // An installed copy running as the companion, with its window.
+  const agent = once(async () => {
+    (await installed(box(), chosen)).run.child.kill('SIGKILL');
+    const started = box().start(COPY);
+    await waitFor(agentAnswers, { timeout: 60_000, what: 'the installed agent' });
+    await windowAsked(box(), (call) => call.includes(`--user-data-dir=${PROFILE}`), 'the app window');
+    return started;
+  });
 
   // The update, with the choices the page reads back; the agent quits for it.
-  const update = await WizardPage.open(box, await download(box));
-  const { stored } = await update.info();
-  assert.deepEqual(stored, { ...chosen, launch: true });
-  const status = await update.act('install', { ...stored, launch: false });
-  assert.equal(status.error, '');
-  assert.equal((await agent.exit(30_000)).code, 0);
-  assert.deepEqual((await fs.readdir(box.linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
-  assert.deepEqual(await mirvanesTraces(box), {
-    ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, protocol: true, uninstallEntry: true,
+  const update = once(async () => {
+    await agent();
+    const wizard = await WizardPage.open(box(), await download(box()));
+    const { stored } = await wizard.info();
+    const status = await wizard.act('install', { ...stored, launch: false });
+    return { wizard, stored, status };
   });
-  assert.deepEqual((await update.info()).stored, { ...chosen, launch: true });
 
-  // Another program's things, some under Mirvane's names: they stay.
-  const other = windowsPath(path.join(box.root, 'other.exe'));
-  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
-  assert.equal((await shortcut.exit(60_000)).code, 0);
-  await box.setRegistry(RUN_KEY, 'Other', `"${other}"`);
-  await box.setRegistry(`${PROTOCOL_KEY}\\shell\\open\\command`, '', `"${other}" "%1"`);
-  await box.setRegistry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other', 'DisplayName', 'Other');
-
-  // The app's window is open while the removal runs; it is asked to close.
-  const windows = (await box.browserCalls()).length;
-  const window = box.start(COPY);
-  await waitFor(async () => (await box.browserCalls()).length > windows, { timeout: 60_000, what: 'the app window again' });
-  const kept = await update.act('uninstall', { keep: true });
-  assert.deepEqual(kept, { step: 'u_done', pct: 100, done: true, error: '' });
-  assert.equal((await window.exit(30_000)).code, 0);
-  assert.deepEqual(await mirvanesTraces(box), {
-    ...NONE, dataFolder: true, desktopLink: true, protocol: true,
+  // Another program's things, some under Mirvane's names, then the removal that keeps
+  // the data, while the app's window is open: it is asked to close.
+  const other = () => windowsPath(path.join(box().root, 'other.exe'));
+  const removal = once(async () => {
+    const { wizard } = await update();
+    const shortcut = box().start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other()]);
+    assert.equal((await shortcut.exit(60_000)).code, 0);
+    await box().setRegistry(RUN_KEY, 'Other', `"${other()}"`);
+    await box().setRegistry(`${PROTOCOL_KEY}\\shell\\open\\command`, '', `"${other()}" "%1"`);
+    await box().setRegistry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other', 'DisplayName', 'Other');
+    const windows = (await box().browserCalls()).length;
+    const window = box().start(COPY);
+    await waitFor(async () => (await box().browserCalls()).length > windows, { timeout: 60_000, what: 'the app window again' });
+    const status = await wizard.act('uninstall', { keep: true });
+    return { window, status };
   });
-  assert.equal(await fs.readFile(path.join(box.linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
-  assert.deepEqual(await box.registry(RUN_KEY), { Other: `"${other}"` });
-  assert.deepEqual(await box.registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${other}" "%1"` });
-  assert.equal((await box.registry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other')).DisplayName, 'Other');
 
-  // A later removal, without keep, takes the data folder too.
-  const later = await WizardPage.open(box, await download(box), ['--uninstall']);
-  const all = await later.act('uninstall', { keep: false });
-  assert.equal(all.error, '');
-  assert.deepEqual(await mirvanesTraces(box), { ...NONE, desktopLink: true, protocol: true });
+  test('the update\'s page offers the choices made before', SLOW, async () => {
+    assert.deepEqual((await update()).stored, { ...chosen, launch: true });
+  });
+
+  test('the update replaces the running copy, which quits for it', SLOW, async () => {
+    const { status } = await update();
+    assert.equal(status.error, '');
+    assert.equal((await (await agent()).exit(30_000)).code, 0);
+    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+  });
+
+  test('the update keeps the choices, on the machine and in the page', SLOW, async () => {
+    const { wizard } = await update();
+    assert.deepEqual(await mirvanesTraces(box()), {
+      ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, protocol: true, uninstallEntry: true,
+    });
+    assert.deepEqual((await wizard.info()).stored, { ...chosen, launch: true });
+  });
+
+  test('the removal that keeps the data ends done and closes the app window', SLOW, async () => {
+    const { window, status } = await removal();
+    assert.deepEqual(status, REMOVED);
+    assert.equal((await window.exit(30_000)).code, 0);
+  });
+
+  test('the removal leaves the data folder and every other program\'s things', SLOW, async () => {
+    await removal();
+    assert.deepEqual(await mirvanesTraces(box()), { ...NONE, dataFolder: true, desktopLink: true, protocol: true });
+    assert.equal(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
+    assert.deepEqual(await box().registry(RUN_KEY), { Other: `"${other()}"` });
+    assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${other()}" "%1"` });
+    assert.equal((await box().registry('Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other')).DisplayName, 'Other');
+  });
+
+  test('a later removal, without keep, takes the data folder too', SLOW, async () => {
+    await removal();
+    const later = await WizardPage.open(box(), await download(box()), ['--uninstall']);
+    assert.equal((await later.act('uninstall', { keep: false })).error, '');
+    assert.deepEqual(await mirvanesTraces(box()), { ...NONE, desktopLink: true, protocol: true });
+  });
 });
 
-test('--uninstall from the installed copy, as Settings starts it, leaves no folder and no temporary copy', { timeout: 240_000 }, async (t) => {
-  const box = await WineBox.forTest(t);
-  // Another program's shortcut under Mirvane's name stops the installation at its
-  // step; once the user has moved it away, Try again finishes.
-  const other = windowsPath(path.join(box.root, 'other.exe'));
-  const shortcut = box.start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
-  assert.equal((await shortcut.exit(60_000)).code, 0);
-  const setup = await WizardPage.open(box, await download(box));
+describe('--uninstall from the installed copy, as Settings starts it', () => {
+  const box = WineBox.forSuite();
   const opts = { autostart: true, desktop: true, startmenu: true, launch: false };
-  const stopped = await setup.act('install', opts);
-  assert.deepEqual(stopped, {
-    step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+  const otherLink = `${USER_FOLDER}/Desktop/Other.lnk`;
+
+  // Another program's shortcut under Mirvane's name stops the installation at its step.
+  const stopped = once(async () => {
+    const other = windowsPath(path.join(box().root, 'other.exe'));
+    const shortcut = box().start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
+    assert.equal((await shortcut.exit(60_000)).code, 0);
+    const setup = await WizardPage.open(box(), await download(box()));
+    return { setup, status: await setup.act('install', opts) };
   });
-  await fs.rename(box.linuxPath(DESKTOP_LINK), box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`));
-  assert.equal((await setup.act('install', opts)).error, '');
-  setup.run.child.kill('SIGKILL');
-  const temporary = box.linuxPath(`${USER_FOLDER}/Temp`);
 
-  const wizard = await WizardPage.open(box, COPY, ['--uninstall']);
-  assert.equal((await wizard.info()).mode, 'uninstall');
-  const status = await wizard.act('uninstall', { keep: false });
-  assert.deepEqual(status, { step: 'u_done', pct: 100, done: true, error: '' });
-  assert.deepEqual(await mirvanesTraces(box), NONE);
-  assert.ok(await exists(box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`)), "the other program's shortcut stays");
+  // Once the user has moved it away, Try again.
+  const retried = once(async () => {
+    const { setup } = await stopped();
+    await fs.rename(box().linuxPath(DESKTOP_LINK), box().linuxPath(otherLink));
+    const status = await setup.act('install', opts);
+    setup.run.child.kill('SIGKILL');
+    return status;
+  });
 
-  assert.equal((await wizard.close()).code, 0);
-  const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
-  await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+  const removal = once(async () => {
+    await retried();
+    const wizard = await WizardPage.open(box(), COPY, ['--uninstall']);
+    const { mode } = await wizard.info();
+    return { wizard, mode, status: await wizard.act('uninstall', { keep: false }) };
+  });
+
+  test('another program\'s shortcut under Mirvane\'s name stops the installation at its step', SLOW, async () => {
+    assert.deepEqual((await stopped()).status, {
+      step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+    });
+  });
+
+  test('once it is moved away, Try again finishes', SLOW, async () => {
+    assert.equal((await retried()).error, '');
+  });
+
+  test('the installed copy opens the removal, which leaves nothing of Mirvane\'s', SLOW, async () => {
+    const { mode, status } = await removal();
+    assert.equal(mode, 'uninstall');
+    assert.deepEqual(status, REMOVED);
+    assert.deepEqual(await mirvanesTraces(box()), NONE);
+    assert.ok(await exists(box().linuxPath(otherLink)), "the other program's shortcut stays");
+  });
+
+  test('once the wizard has ended, no temporary copy is left', SLOW, async () => {
+    const { wizard } = await removal();
+    assert.equal((await wizard.close()).code, 0);
+    const temporary = box().linuxPath(`${USER_FOLDER}/Temp`);
+    const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
+    await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+  });
 });

@@ -8,6 +8,7 @@ import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { promisify } from 'node:util';
 
 import { sleep } from '../support/harness.mjs';
@@ -24,17 +25,45 @@ export const INSTALL_FOLDER = 'AppData/Local/Programs/Mirvane';
 const template = process.env.MIRVANE_WINE_TEMPLATE;
 const build = process.env.MIRVANE_WINDOWS_BUILD;
 
+/**
+ * A step of a story that several tests check: run once, by the first test that needs
+ * it, and its outcome (or its failure) shared by every later one. A test checks one
+ * thing of a step, so a failed check hides none of the others.
+ */
+export function once(step) {
+  let outcome;
+  return () => (outcome ??= step());
+}
+
 /** A Windows path for a Linux one, through Wine's Z: drive. */
 export function windowsPath(linuxPath) {
   return `Z:${linuxPath.replaceAll('/', '\\')}`;
 }
 
 export class WineBox {
-  static async forTest(t) {
+  /** A box for one test, removed when the test ends. */
+  static forTest(t) {
+    return WineBox.create((cleanUp) => t.after(cleanUp));
+  }
+
+  /**
+   * A box shared by the tests of a describe block, made before the first and removed
+   * after the last; called in the block's body. Gives the box's getter.
+   */
+  static forSuite() {
+    let box;
+    let cleanUp;
+    before(async () => { box = await WineBox.create((end) => { cleanUp = end; }); });
+    after(() => cleanUp?.());
+    return () => box;
+  }
+
+  /** A new box; onCleanUp is handed its removal before anything is laid in it. */
+  static async create(onCleanUp) {
     if (!template || !build) throw new Error('MIRVANE_WINE_TEMPLATE and MIRVANE_WINDOWS_BUILD must be set (scripts/windows-test)');
     const root = await fs.mkdtemp(path.join(os.tmpdir(), 'mirvane-wine-'));
     const box = new WineBox(root);
-    t.after(() => box.cleanUp());
+    onCleanUp(() => box.cleanUp());
     await run('cp', ['-a', path.join(template, 'prefix'), box.prefix]);
     await fs.mkdir(box.home);
     return box;

@@ -2,11 +2,8 @@
 // `ps`; Linux runs the same with the stand-ins of those programs.
 #include "system/browser.h"
 
-#include <algorithm>
-
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/process_list.h"
 
 namespace mirvane {
 namespace {
@@ -32,12 +29,11 @@ std::optional<Browser> findBrowser(const Places& places) {
 
 void openDefault(const Platform& platform, const std::string& address) { platform.runner.start({"open", address}); }
 
+// The plain command lines are enough here: the watch asks only whether the folder
+// appears anywhere, and needs no id to act on, unlike those that end processes.
 bool windowOpen(const Platform& platform, const std::string& profile) {
-  const std::optional<ProcessList> processes = listProcesses(platform.runner);
-  if (!processes) return false;
-  return std::any_of(processes->begin(), processes->end(), [&profile](const ListedProcess& process) {
-    return process.command.find(profile) != std::string::npos;
-  });
+  const std::optional<std::string> listing = platform.runner.capture({"ps", "-axo", "command="});
+  return listing && listing->find(profile) != std::string::npos;
 }
 
 }  // namespace mirvane
