@@ -111,7 +111,12 @@ export class WineBox {
   /** Writes a text value under HKCU, as another program would. */
   async setRegistry(key, name, data) {
     const named = name === '' ? ['/ve'] : ['/v', name];
-    await run(WINE, ['reg', 'add', `HKCU\\${key}`, ...named, '/d', data, '/f'], { env: this.env });
+    await this.reg(['add', `HKCU\\${key}`, ...named, '/d', data, '/f']);
+  }
+
+  /** Runs Windows' `reg` in the prefix with these arguments. */
+  async reg(args) {
+    await run(WINE, ['reg', ...args], { env: this.env });
   }
 
   /** Starts a Windows program of the prefix by its Windows path. */
