@@ -61,6 +61,9 @@ export class WineBox {
       WINEDEBUG: '-all',
       WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d;winebrowser.exe=d',
       MIRVANE_STANDIN_LOG: windowsPath(this.log),
+      // wineserver keeps its socket under TMPDIR: every Wine call of the prefix, the
+      // clean-up's `wineserver -k` in a shell included, must look in the same one.
+      ...(process.env.TMPDIR && { TMPDIR: process.env.TMPDIR }),
     };
   }
 
