@@ -5,6 +5,7 @@
 // the stand-ins' call log, and a clean-up that ends the prefix's wineserver and
 // removes everything. Neither the machine's own ~/.wine nor its home folder is used.
 import { execFile, spawn } from 'node:child_process';
+import { closeSync, openSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -67,7 +68,7 @@ export class WineBox {
     };
   }
 
-  /** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
+  /** Mirvane.exe and, unless site is null, its site.url in the user's Downloads folder; its Windows path. */
   layDownload(site) {
     return this.layCopy('Downloads', site);
   }
@@ -81,7 +82,7 @@ export class WineBox {
     const linuxFolder = path.join(this.users, folder);
     await fs.mkdir(linuxFolder, { recursive: true });
     await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(linuxFolder, 'Mirvane.exe'));
-    await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
+    if (site) await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
     return `${USER_FOLDER}/${folder}/Mirvane.exe`.replaceAll('/', '\\');
   }
 
@@ -122,9 +123,14 @@ export class WineBox {
     await run(WINE, ['reg', ...args], { env: this.env });
   }
 
-  /** Starts a Windows program of the prefix by its Windows path. */
-  start(program, args = []) {
-    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: 'ignore' }));
+  /**
+   * Starts a Windows program of the prefix by its Windows path; with `output`, its
+   * standard output and error go to that file, which outlives any program it starts.
+   */
+  start(program, args = [], { output } = {}) {
+    const file = output ? openSync(output, 'w') : 'ignore';
+    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: ['ignore', file, file] }));
+    if (output) closeSync(file);
     this.runs.push(started);
     return started;
   }
