@@ -58,6 +58,13 @@ bool validPort(std::string_view port) {
 
 std::string_view view(boost::core::string_view text) { return {text.data(), text.size()}; }
 
+// No site needs a longer address, and one that long would be carried into the
+// browser's command line and the system's records of the installation.
+constexpr size_t kLongestAddress = 2048;
+
+// Notepad starts a UTF-8 file it saves with one.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The text rebuilt for the strict parser: the query dropped unseen, the path and
 // fragment escaped loosely. Empty when it has no "scheme://".
 std::string strictForm(std::string_view text) {
@@ -80,7 +87,7 @@ Site::Site(std::string address, std::string origin)
 
 std::optional<Site> Site::parse(std::string_view text) {
   text = trimSpace(text);
-  if (hasControl(text)) return std::nullopt;
+  if (text.size() > kLongestAddress || hasControl(text)) return std::nullopt;
   const std::string strict = strictForm(text);
   auto parsed = boost::urls::parse_uri(strict);
   if (!parsed) return std::nullopt;
@@ -108,12 +115,14 @@ std::optional<Site> Site::parse(std::string_view text) {
 std::string Site::invitePage(std::string_view code) const { return address_ + "/i/" + std::string(code); }
 
 std::optional<Site> siteFromFile(const std::string& path) {
-  std::optional<std::string> content = readFile(path);
+  const std::optional<std::string> content = readFile(path);
   if (!content) return std::nullopt;
-  if (std::optional<std::string_view> keyed = siteFileRe(*content)) return Site::parse(*keyed);
+  std::string_view text = *content;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (std::optional<std::string_view> keyed = siteFileRe(text)) return Site::parse(*keyed);
   // A bare address naming MIRVANE is most likely a botched key line: refuse it
   // rather than guess.
-  std::optional<Site> bare = Site::parse(*content);
+  std::optional<Site> bare = Site::parse(text);
   if (bare && bare->address().find("MIRVANE") != std::string::npos) return std::nullopt;
   return bare;
 }

@@ -11,7 +11,7 @@ namespace mirvane {
 class Site {
  public:
   // The site of an address as a user or a site.url file writes it; none when the text
-  // is no acceptable address.
+  // is no acceptable address, or longer than 2,048 bytes.
   static std::optional<Site> parse(std::string_view text);
 
   // "http" or "https", "://", the host with its port as written, then the decoded
@@ -36,7 +36,8 @@ class Site {
 };
 
 // The site a site.url file holds: the first MIRVANE_SITE_URL=<address> in it or,
-// without one, the whole file as a bare address. None when unreadable or none.
+// without one, the whole file as a bare address; a UTF-8 byte-order mark at its start
+// is skipped. None when unreadable or none.
 std::optional<Site> siteFromFile(const std::string& path);
 
 // Replaces folder/site.url with the site address and a line feed, creating the folder

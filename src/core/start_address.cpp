@@ -1,6 +1,7 @@
 #include "core/start_address.h"
 
 #include "core/patterns.h"
+#include "text/ascii.h"
 
 namespace mirvane {
 namespace {
@@ -18,6 +19,13 @@ std::string startAddress(const Site& site, const Argv& args) {
   for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
     if (const auto code = inviteCode(*arg)) return site.invitePage(*code);
   return site.appPage();
+}
+
+Argv leadingLinkAlone(Argv args) {
+  constexpr std::string_view kScheme = "mirvane:";
+  if (!args.empty() && asciiCaseEqual(std::string_view(args.front()).substr(0, kScheme.size()), kScheme))
+    args.resize(1);
+  return args;
 }
 
 Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event) {

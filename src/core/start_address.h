@@ -14,6 +14,12 @@ namespace mirvane {
 // The site's app page, or the invite page of the last argument that is an invite
 // deep link (mirvane://invite/<code> or mirvane://i/<code>).
 std::string startAddress(const Site& site, const Argv& args);
+// The arguments of a launch through the mirvane: protocol's command, `"<copy>" "%1"`:
+// launchers other than browsers (a `start` command, another program's ShellExecute,
+// an Office hyperlink) put a link's raw text there, so a link holding a quote arrives
+// as several arguments, switches among them. When the first argument is a mirvane:
+// link, in any letter case, it is the whole input and every further one is dropped.
+Argv leadingLinkAlone(Argv args);
 // The arguments the start address is read from: the command line, then the link of
 // the launch's own get-URL event, which a Mac sends instead of an argument.
 Argv withLaunchEvent(Argv args, const std::optional<AppEvent>& event);

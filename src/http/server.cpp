@@ -15,7 +15,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
-#include <cerrno>
+#include <boost/system/errc.hpp>
 #include <exception>
 #include <memory>
 #include <tuple>
@@ -315,10 +315,11 @@ Task<void> session(Server& server, Socket socket) {
 
 #pragma GCC diagnostic pop
 
+// Asio's names stand for POSIX's codes or Winsock's (WSAEMFILE, WSAENOBUFS), which
+// differ in value; the system-wide table (ENFILE) has no Winsock twin.
 bool outOfDescriptors(const error_code& error) {
-  if (error.category() != asio::error::get_system_category()) return false;
-  int code = error.value();
-  return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+  return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+         error == asio::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
 }
 
 // The peer gave up before it was accepted; the listener itself is fine.

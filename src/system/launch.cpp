@@ -1,21 +1,16 @@
 #include "system/launch.h"
 
-#include <unistd.h>
-
 #include <string_view>
 
 #include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/site.h"
 #include "core/start_address.h"
+#include "system/missing_site.h"
 #include "system/wizard.h"
 
 namespace mirvane {
 namespace {
-
-constexpr std::string_view kMissingSite =
-    "Mirvane: site adresi bulunamad\u0131. L\u00fctfen uygulamay\u0131 sitenin \u0130ndir sayfas\u0131ndan "
-    "yeniden indir.\n";
 
 // The first candidate that yields a site.
 std::optional<Site> findSite(const Places& places) {
@@ -38,8 +33,7 @@ bool passedLaunchInvite(const Platform& platform) {
 std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
   const std::optional<Site> site = findSite(platform.places);
   if (!site) {
-    // One write, so the message never interleaves with anything else.
-    (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
+    tellMissingSite();
     return nullptr;
   }
   saveSite(platform.places.dataDir, site->address());

@@ -164,9 +164,14 @@ TEST_F(SiteFile, Reads) {
       {"https://h/%4DIRVANE", ""},
       {"https://mirvane.example.com", "https://mirvane.example.com"},
       {"MIRVANE_SITE_URL=https://MIRVANE.example.com", "https://MIRVANE.example.com"},
-      // A byte-order mark hides the bare scheme but not the key.
-      {"\xEF\xBB\xBFhttps://example.com", ""},
+      // The byte-order mark Notepad writes at the start is skipped; anywhere else it
+      // is part of the text.
+      {"\xEF\xBB\xBFhttps://example.com\r\n", "https://example.com"},
       {"\xEF\xBB\xBFMIRVANE_SITE_URL=https://example.com", "https://example.com"},
+      {"\n\xEF\xBB\xBFhttps://example.com", ""},
+      // 2,048 bytes at most, the white space around them aside.
+      {"https://h/" + repeat("a", 2038) + "\n", "https://h/" + repeat("a", 2038)},
+      {"https://h/" + repeat("a", 2039), ""},
       // A vertical tab is no end of the value: inside, the address is refused;
       // at its end, the cleaning rule trims it.
       {"MIRVANE_SITE_URL=https://ex\vample.com", ""},

@@ -36,6 +36,28 @@ TEST(StartAddress, DeepLinks) {
   }
 }
 
+// What a launch through the protocol's command keeps of a link that a launcher split
+// at its quotes.
+TEST(StartAddress, LeadingLinkAlone) {
+  struct Case {
+    Argv args;
+    Argv kept;
+  } cases[] = {
+      {{}, {}},
+      {{"mirvane://invite/abc"}, {"mirvane://invite/abc"}},
+      {{"mirvane://invite/x ", "--uninstall", ""}, {"mirvane://invite/x "}},
+      {{"mirvane://invite/x ", "--autostart", "x"}, {"mirvane://invite/x "}},
+      {{"mirvane://invite/a", "mirvane://invite/b"}, {"mirvane://invite/a"}},
+      {{"MIRVANE://invite/abc", "--no-install"}, {"MIRVANE://invite/abc"}},
+      {{"MirVane:", "--uninstall"}, {"MirVane:"}},
+      // Only a link in first place speaks for the whole line.
+      {{"--uninstall", "mirvane://invite/abc"}, {"--uninstall", "mirvane://invite/abc"}},
+      {{"mirvane", "--autostart"}, {"mirvane", "--autostart"}},
+      {{" mirvane://invite/abc", "--autostart"}, {" mirvane://invite/abc", "--autostart"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leadingLinkAlone(c.args), c.kept) << (c.args.empty() ? "" : c.args.front());
+}
+
 TEST(Argv, SwitchesAreWholeArguments) {
   EXPECT_TRUE(hasArg({"x", "--autostart"}, "--autostart"));
   EXPECT_FALSE(hasArg({"--autostartx", "--AUTOSTART"}, "--autostart"));

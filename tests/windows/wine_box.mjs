@@ -5,6 +5,7 @@
 // the stand-ins' call log, and a clean-up that ends the prefix's wineserver and
 // removes everything. Neither the machine's own ~/.wine nor its home folder is used.
 import { execFile, spawn } from 'node:child_process';
+import { closeSync, openSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -90,10 +91,13 @@ export class WineBox {
       WINEDEBUG: '-all',
       WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d;winebrowser.exe=d',
       MIRVANE_STANDIN_LOG: windowsPath(this.log),
+      // wineserver keeps its socket under TMPDIR: every Wine call of the prefix, the
+      // clean-up's `wineserver -k` in a shell included, must look in the same one.
+      ...(process.env.TMPDIR && { TMPDIR: process.env.TMPDIR }),
     };
   }
 
-  /** Mirvane.exe and its site.url in the user's Downloads folder; its Windows path. */
+  /** Mirvane.exe and, unless site is null, its site.url in the user's Downloads folder; its Windows path. */
   layDownload(site) {
     return this.layCopy('Downloads', site);
   }
@@ -107,7 +111,7 @@ export class WineBox {
     const linuxFolder = path.join(this.users, folder);
     await fs.mkdir(linuxFolder, { recursive: true });
     await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(linuxFolder, 'Mirvane.exe'));
-    await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
+    if (site) await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
     return `${USER_FOLDER}/${folder}/Mirvane.exe`.replaceAll('/', '\\');
   }
 
@@ -140,12 +144,22 @@ export class WineBox {
   /** Writes a text value under HKCU, as another program would. */
   async setRegistry(key, name, data) {
     const named = name === '' ? ['/ve'] : ['/v', name];
-    await run(WINE, ['reg', 'add', `HKCU\\${key}`, ...named, '/d', data, '/f'], { env: this.env });
+    await this.reg(['add', `HKCU\\${key}`, ...named, '/d', data, '/f']);
   }
 
-  /** Starts a Windows program of the prefix by its Windows path. */
-  start(program, args = []) {
-    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: 'ignore' }));
+  /** Runs Windows' `reg` in the prefix with these arguments. */
+  async reg(args) {
+    await run(WINE, ['reg', ...args], { env: this.env });
+  }
+
+  /**
+   * Starts a Windows program of the prefix by its Windows path; with `output`, its
+   * standard output and error go to that file, which outlives any program it starts.
+   */
+  start(program, args = [], { output } = {}) {
+    const file = output ? openSync(output, 'w') : 'ignore';
+    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: ['ignore', file, file] }));
+    if (output) closeSync(file);
     this.runs.push(started);
     return started;
   }

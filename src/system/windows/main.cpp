@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/app_events.h"
+#include "core/start_address.h"
 #include "system/end_process.h"
 #include "system/launch.h"
 #include "system/real_platform.h"
@@ -25,6 +26,8 @@ int wmain(int argc, wchar_t** argv) {
   if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) return 0;
   mirvane::Argv args;
   for (int i = 1; i < argc; ++i) args.push_back(mirvane::narrow(argv[i]));
+  // A link arrives through the protocol's command, split wherever the launcher split it.
+  args = mirvane::leadingLinkAlone(std::move(args));
   // A temporary copy that a removal started to delete the copy it was run from.
   if (mirvane::finishRemoval(args)) mirvane::endProcess();
   mirvane::WindowsRunner runner;
