@@ -1,7 +1,6 @@
 #include "system/launch.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <string_view>
 
 #include "core/invite_hand_over.h"
@@ -38,8 +37,9 @@ bool passedLaunchInvite(const Platform& platform) {
 std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
   const std::optional<Site> site = findSite(platform.places);
   if (!site) {
-    // One write, so the message never interleaves with anything else.
-    (void)!::write(STDERR_FILENO, kMissingSite.data(), kMissingSite.size());
+    // Standard error is unbuffered: the message goes out in one write, and never
+    // interleaves with anything else.
+    std::fwrite(kMissingSite.data(), 1, kMissingSite.size(), stderr);
     return nullptr;
   }
   saveSite(platform.places.dataDir, site->address());
