@@ -33,7 +33,7 @@ std::optional<Browser> findBrowser(const Places& places) {
 void openDefault(const Platform& platform, const std::string& address) { platform.runner.start({"open", address}); }
 
 bool windowOpen(const Platform& platform, const std::string& profile) {
-  const std::optional<ProcessList> processes = listProcesses(platform.runner);
+  const std::optional<ProcessList> processes = platform.runner.listProcesses();
   if (!processes) return false;
   return std::any_of(processes->begin(), processes->end(), [&profile](const ListedProcess& process) {
     return process.command.find(profile) != std::string::npos;
