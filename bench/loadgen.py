@@ -10,7 +10,7 @@ from probes import http_status, wait_until
 
 NGINX_PORT = 8089
 # The agent's answer with detection off, in the version the build gives it.
-VERSION = re.search(r'project\(mirvane VERSION (\S+)', (REPO / 'CMakeLists.txt').read_text()).group(1)
+VERSION = (REPO / 'VERSION').read_text().strip()
 GAME_BODY = '{"app":"mirvane-desktop","key":"","since":0,"v":"' + VERSION + '"}\n'
 # The same headers the agent sets on "/game" for its site, so both answers carry the
 # same bytes.

@@ -36,7 +36,7 @@ bool endProcessesHolding(const Platform& platform, std::string_view folder, std:
   // write its profile, and asking again would not hurry it.
   std::set<ProcessId> asked;
   for (auto waited = std::chrono::milliseconds(0);; waited += platform.timings.windowEndPoll) {
-    if (std::optional<ProcessList> processes = listProcesses(platform.runner)) {
+    if (std::optional<ProcessList> processes = platform.runner.listProcesses()) {
       const std::vector<ProcessId> holding = processesHolding(*processes, folder);
       if (holding.empty()) return true;
       for (ProcessId id : holding) {

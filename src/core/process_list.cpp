@@ -36,4 +36,10 @@ ProcessList parseProcessList(std::string_view listing) {
   return processes;
 }
 
+std::optional<ProcessList> ProcessRunner::listProcesses() {
+  std::optional<std::string> listing = capture({"ps", "-axo", "pid=,command="});
+  if (!listing) return std::nullopt;
+  return parseProcessList(*listing);
+}
+
 }  // namespace mirvane

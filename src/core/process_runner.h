@@ -1,12 +1,13 @@
 #pragma once
-// The one way the program starts outside programs: an explicit argument vector, never
-// a shell; the program is looked up on the search path unless given by full path; the
-// environment and working directory are inherited; standard input and every output
-// that is not captured are tied to the null device.
+// The one way the program starts outside programs and lists the running ones. A start
+// takes an explicit argument vector, never a shell; the program is looked up on the
+// search path unless given by full path; the environment and working directory are
+// inherited; standard input and every output not captured go to the null device.
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/argv.h"
 
@@ -14,6 +15,12 @@ namespace mirvane {
 
 // The system's id of a running process.
 using ProcessId = long long;
+
+struct ListedProcess {  // a running process, as the system lists it
+  ProcessId id = 0;
+  std::string command;  // the command line, its arguments joined by spaces
+};
+using ProcessList = std::vector<ListedProcess>;
 
 // A started process that can be sent the kill signal or waited for. The runner reaps
 // it once it has ended; a kill after it was reaped does nothing, so it never hits a
@@ -43,6 +50,10 @@ class ProcessRunner {
   // save its state first (SIGTERM on a Mac). Ignored for an id that names no single
   // other process.
   virtual void terminate(ProcessId id) = 0;
+  // The running processes, each with its id and command line; none when the list
+  // cannot be read. By default `ps -axo pid=,command=` run through capture, as on a
+  // Mac; a system without ps lists them its own way.
+  virtual std::optional<ProcessList> listProcesses();
 };
 
 }  // namespace mirvane

@@ -2,13 +2,12 @@
 
 #include <boost/url/params_encoded_view.hpp>
 #include <boost/url/parse_query.hpp>
-#include <cerrno>
-#include <cstring>
 
 #include "core/do_request.h"
 #include "core/json_sorted.h"
 #include "core/mime.h"
 #include "core/ui_files.h"
+#include "http/loopback_socket.h"
 
 namespace mirvane {
 namespace {
@@ -118,7 +117,7 @@ bool authorized(const UiServer& server, const http::Request& request) {
 
 RunningUi startUi(const std::shared_ptr<UiServer>& server, std::chrono::milliseconds readTimeout) {
   UniqueFd listener = http::listenLoopback(0);
-  if (!listener) return {.error = std::string("listen 127.0.0.1:0: ") + std::strerror(errno)};
+  if (!listener) return {.error = std::string("listen 127.0.0.1:0: ") + http::lastSocketError()};
   const unsigned short port = http::boundPort(listener.get());
   return {.address = "http://127.0.0.1:" + std::to_string(port) + "/?t=" + server->token,
           .port = port,

@@ -1,6 +1,8 @@
 #pragma once
 // The few socket calls whose form differs between POSIX and Winsock; the rest of
 // the server uses the calls both share.
+#include <string>
+
 #include "http/unique_fd.h"
 
 namespace mirvane::http {
@@ -10,5 +12,9 @@ namespace mirvane::http {
 // allows a port in TIME_WAIT; on Windows, where SO_REUSEADDR would let a second
 // socket take over a port in use, with SO_EXCLUSIVEADDRUSE.
 UniqueFd exclusiveTcpSocket();
+
+// The system's words for why the calling thread's last socket call failed: errno's
+// message on POSIX, WSAGetLastError()'s on Windows.
+std::string lastSocketError();
 
 }  // namespace mirvane::http

@@ -48,9 +48,9 @@ TEST(ProcessList, IdsAndCommandLinesOfPs) {
 
 TEST(ProcessList, ComesFromPsWithIdsAndCommandLines) {
   RecordingRunner runner;
-  EXPECT_FALSE(listProcesses(runner));  // ps failed
+  EXPECT_FALSE(runner.listProcesses());  // ps failed
   runner.captureResult = [](const Argv&) { return std::optional<std::string>("  42 /bin/x\n"); };
-  const std::optional<ProcessList> listed = listProcesses(runner);
+  const std::optional<ProcessList> listed = runner.listProcesses();
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().id, 42);
@@ -189,7 +189,7 @@ TEST(EndProcessesHolding, EndsARealProcessThatHoldsTheFolder) {
   auto other = runner.start({browser, "--user-data-dir=" + profile + "2"});
   ASSERT_TRUE(holder && other);
   auto shown = [&](const std::string& dir) {
-    const std::optional<ProcessList> listed = listProcesses(runner);
+    const std::optional<ProcessList> listed = runner.listProcesses();
     return listed ? processesHolding(*listed, dir).size() : 0u;
   };
   for (int tries = 0; tries < 50 && shown(profile) + shown(profile + "2") < 2; ++tries) clock.sleep(20ms);

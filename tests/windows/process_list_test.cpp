@@ -28,7 +28,7 @@ TEST(ProcessList, ListsEachProcessWithItsIdAndItsArgumentsAsThePathsAreKept) {
   const std::string id = waitForWord(idFile);
   ASSERT_FALSE(id.empty()) << "the child's window never opened";
 
-  const std::optional<ProcessList> listed = listProcesses(runner);
+  const std::optional<ProcessList> listed = runner.listProcesses();
   ASSERT_TRUE(listed);
   const auto found = std::find_if(listed->begin(), listed->end(),
                                   [&](const ListedProcess& process) { return process.id == std::stoll(id); });
@@ -40,7 +40,7 @@ TEST(ProcessList, ListsEachProcessWithItsIdAndItsArgumentsAsThePathsAreKept) {
 
   runner.terminate(std::stoll(id));
   EXPECT_TRUE(child->waitEnded(std::chrono::seconds(30)));
-  const std::optional<ProcessList> after = listProcesses(runner);
+  const std::optional<ProcessList> after = runner.listProcesses();
   ASSERT_TRUE(after);
   EXPECT_TRUE(processesHolding(*after, profile).empty());
   DeleteFileW(widen(idFile).c_str());

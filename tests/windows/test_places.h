@@ -25,13 +25,6 @@ inline std::string testFolder() {
 
 inline std::string besideTest(const std::string& name) { return testFolder() + name; }
 
-// The user's temporary folder, with a closing slash.
-inline std::string temporaryFolder() {
-  wchar_t temporary[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  return programPath(std::wstring(temporary, length));
-}
-
 // The first word a child program writes into file once it is ready (its process id);
 // "" when none came within 30 s.
 inline std::string waitForWord(const std::string& file) {

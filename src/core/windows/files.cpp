@@ -4,25 +4,21 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <tuple>
 
 #include "core/paths.h"
+#include "core/windows/scoped_handle.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using File = std::unique_ptr<void, HandleCloser>;
+using File = KernelHandle;
 
 File open(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE handle = CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+  return File(CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool writeAll(HANDLE file, std::string_view data) {

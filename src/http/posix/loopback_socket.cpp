@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace mirvane::http {
 
 UniqueFd exclusiveTcpSocket() {
@@ -13,5 +16,7 @@ UniqueFd exclusiveTcpSocket() {
   setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   return fd;
 }
+
+std::string lastSocketError() { return std::strerror(errno); }
 
 }  // namespace mirvane::http

@@ -2,6 +2,8 @@
 
 #include <winsock2.h>
 
+#include "http/windows/system_message.h"
+
 namespace mirvane::http {
 namespace {
 
@@ -21,5 +23,7 @@ UniqueFd exclusiveTcpSocket() {
     return UniqueFd();
   return fd;
 }
+
+std::string lastSocketError() { return systemMessage(static_cast<unsigned long>(WSAGetLastError())); }
 
 }  // namespace mirvane::http

@@ -6,33 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-#endif
+#include "system/posix/posix_variant.h"
 
 namespace mirvane {
-namespace {
-
-// The path as the system reports it; on macOS it may be relative or a link.
-std::string reportedPath() {
-#ifdef __APPLE__
-  uint32_t size = 0;
-  _NSGetExecutablePath(nullptr, &size);
-  std::string path(size, '\0');
-  if (_NSGetExecutablePath(path.data(), &size) != 0) return "";
-  path.resize(path.find('\0'));
-  return path;
-#else
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-#endif
-}
-
-}  // namespace
 
 std::string executablePath() {
-  std::string path = reportedPath();
+  std::string path = reportedExecutablePath();
   if (path.empty()) return "";
   if (path.front() != '/') {
     char cwd[PATH_MAX];

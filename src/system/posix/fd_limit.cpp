@@ -2,19 +2,14 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <climits>
+#include "system/posix/posix_variant.h"
 
 namespace mirvane {
 
 bool raiseFileLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  rlim_t target = limit.rlim_max;
-#ifdef __APPLE__
-  // The kernel refuses a soft limit above OPEN_MAX, even under an unlimited hard one.
-  target = std::min<rlim_t>(target, OPEN_MAX);
-#endif
+  const rlim_t target = fileLimitCeiling(limit.rlim_max);
   if (limit.rlim_cur >= target) return true;
   limit.rlim_cur = target;
   return setrlimit(RLIMIT_NOFILE, &limit) == 0;

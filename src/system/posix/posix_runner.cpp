@@ -16,6 +16,7 @@
 
 #include "core/files.h"
 #include "http/unique_fd.h"
+#include "system/posix/posix_variant.h"
 
 extern char** environ;
 
@@ -50,9 +51,7 @@ class SpawnSetup {
     else
       check(posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0));
     check(posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0));
-#ifndef __APPLE__
-    check(posix_spawn_file_actions_addclosefrom_np(&actions_, 3));
-#endif
+    check(closeDescriptorsAbove2(actions_));
   }
 
   // Children start with default signal handling and an empty mask, whatever this
@@ -64,11 +63,7 @@ class SpawnSetup {
     sigfillset(&all);
     check(posix_spawnattr_setsigmask(&attr_, &none));
     check(posix_spawnattr_setsigdefault(&attr_, &all));
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef __APPLE__
-    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-#endif
-    check(posix_spawnattr_setflags(&attr_, flags));
+    check(posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | closingSpawnFlags()));
   }
 
   // Whether every step so far succeeded; none is taken after a failed one, as its

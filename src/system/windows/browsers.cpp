@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/paths.h"
-#include "core/windows/command_lines.h"
+#include "system/windows/command_lines.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
@@ -47,19 +47,11 @@ std::wstring registeredPath(HKEY root, const wchar_t* exe) {
   return isFile(path) ? path : L"";
 }
 
-std::wstring knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = path;
-  CoTaskMemFree(path);
-  return found;
-}
-
 std::wstring installedPath(const Candidate& browser) {
   for (const GUID* folder : {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_LocalAppData}) {
-    const std::wstring root = knownFolder(*folder);
+    const std::string root = knownFolder(*folder);
     if (root.empty()) continue;
-    std::wstring path = root + L"\\" + browser.installPath;
+    std::wstring path = windowsPath(root) + L"\\" + browser.installPath;
     if (isFile(path)) return path;
   }
   return L"";

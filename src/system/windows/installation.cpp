@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "core/paths.h"
+#include "core/windows/scoped_handle.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_paths.h"
 
@@ -34,11 +35,8 @@ bool startsCopy(const std::wstring& command, const std::string& copy) {
   // An empty line would be split into this program's own path.
   if (command.empty() || copy.empty()) return false;
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(command.c_str(), &count);
-  if (!arguments) return false;
-  const bool starts = count > 0 && samePath(programPath(arguments[0]), copy);
-  LocalFree(arguments);
-  return starts;
+  const LocalMemory<LPWSTR> arguments(CommandLineToArgvW(command.c_str(), &count));
+  return arguments && count > 0 && samePath(programPath(arguments.get()[0]), copy);
 }
 
 bool shortcutStartsCopy(const std::string& link, const std::string& copy) {

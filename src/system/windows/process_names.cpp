@@ -1,6 +1,6 @@
 #include "system/process_names.h"
 
-#include "core/windows/command_lines.h"
+#include "system/windows/command_lines.h"
 #include "text/utf16.h"
 
 namespace mirvane {

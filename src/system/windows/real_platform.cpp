@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-
 #include "core/agent_client.h"
 #include "core/paths.h"
 #include "system/end_process.h"
@@ -12,12 +11,6 @@
 
 namespace mirvane {
 namespace {
-
-std::string temporaryFolder() {
-  wchar_t path[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
-  return length ? programPath(std::wstring(path, length)) : "";
-}
 
 // The data folder and the install folder in %LOCALAPPDATA%, where a user installs
 // without admin rights; no Applications folders, as the installation on Windows is not

@@ -2,22 +2,17 @@
 
 #include <windows.h>
 
-#include <memory>
+#include "core/windows/scoped_handle.h"
 
 namespace mirvane::userRegistry {
 namespace {
 
-struct KeyCloser {
-  void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
-Key created(const std::wstring& path) {
-  HKEY key = nullptr;
+RegistryKey created(const std::wstring& path) {
+  RegistryKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS)
-    return nullptr;
-  return Key(key);
+                      key.receive(), nullptr) != ERROR_SUCCESS)
+    return {};
+  return key;
 }
 
 bool gone(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
@@ -25,7 +20,7 @@ bool gone(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FI
 }  // namespace
 
 bool setText(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
-  Key opened = created(key);
+  RegistryKey opened = created(key);
   if (!opened) return false;
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(opened.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -33,7 +28,7 @@ bool setText(const std::wstring& key, const std::wstring& name, const std::wstri
 }
 
 bool setNumber(const std::wstring& key, const std::wstring& name, unsigned long value) {
-  Key opened = created(key);
+  RegistryKey opened = created(key);
   if (!opened) return false;
   const DWORD number = value;
   return RegSetValueExW(opened.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
@@ -57,11 +52,10 @@ std::optional<std::wstring> text(const std::wstring& key, const std::wstring& na
 }
 
 bool removeValue(const std::wstring& key, const std::wstring& name) {
-  HKEY opened = nullptr;
-  const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &opened);
+  RegistryKey opened;
+  const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, opened.receive());
   if (status != ERROR_SUCCESS) return gone(status);
-  Key owned(opened);
-  return gone(RegDeleteValueW(opened, name.c_str()));
+  return gone(RegDeleteValueW(opened.get(), name.c_str()));
 }
 
 bool removeKey(const std::wstring& key) {

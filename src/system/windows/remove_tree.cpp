@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/windows/scoped_handle.h"
 #include "system/windows/system_error.h"
 #include "system/windows/windows_paths.h"
 
@@ -25,14 +26,13 @@ bool removeAt(const std::wstring& path) {
 
 bool removeEntries(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return absent(GetLastError()) || GetLastError() == ERROR_NO_MORE_FILES;
+  const FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return absent(GetLastError()) || GetLastError() == ERROR_NO_MORE_FILES;
   bool removed = true;
   do {
     const std::wstring name = entry.cFileName;
     if (name != L"." && name != L"..") removed = removeAt(folder + L"\\" + name) && removed;
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &entry));
   return removed;
 }
 

@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <filesystem>
-#include <vector>
 
 #include "system/exe_path.h"
 #include "system/windows/command_line.h"
+#include "system/windows/create_process.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
@@ -22,54 +22,23 @@ constexpr char kFinishSwitch[] = "--finish-removal";
 // open for a while after the removal, and the wizard ends 30 s after it is closed.
 constexpr DWORD kWaitForRemover = 60 * 60 * 1000;
 
-std::wstring temporaryFolder() {
-  wchar_t path[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
-  return std::wstring(path, length);
-}
-
 std::wstring inTemporary(const wchar_t* prefix, DWORD id) {
-  return temporaryFolder() + prefix + std::to_wstring(id) + L".exe";
+  return windowsPath(temporaryFolder()) + prefix + std::to_wstring(id) + L".exe";
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
 
 // The helper's file, opened so that it is deleted once the last handle to it closes:
 // the helper inherits this handle, and its end closes it.
-Handle openForDeletionOnClose(const std::wstring& file) {
+KernelHandle openForDeletionOnClose(const std::wstring& file) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable,
-                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+  return KernelHandle(CreateFileW(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  &inheritable, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
 }
 
+// Only the helper's own file is inherited, whatever else is inheritable; nothing waits
+// for the helper, so its process handle goes at once.
 bool startHelper(const std::wstring& helper, HANDLE inherited) {
   std::wstring line = commandLine({helper, widen(kFinishSwitch), std::to_wstring(GetCurrentProcessId())});
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
-  std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
-      attributes, &DeleteProcThreadAttributeList);
-  // Only the helper's own file is inherited, whatever else is inheritable.
-  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
-                                 nullptr, nullptr))
-    return false;
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.lpAttributeList = attributes;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      &startup.StartupInfo, &started))
-    return false;
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
-  return true;
+  return static_cast<bool>(createProcess(helper, std::move(line), std::span(&inherited, 1)));
 }
 
 std::optional<DWORD> processId(const std::string& text) {
@@ -95,7 +64,7 @@ bool startCleanup() {
   const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
   const std::wstring helper = inTemporary(kHelper, GetCurrentProcessId());
   if (!CopyFileW(moved.c_str(), helper.c_str(), FALSE)) return false;
-  Handle file = openForDeletionOnClose(helper);
+  const KernelHandle file = openForDeletionOnClose(helper);
   if (!file) {
     DeleteFileW(helper.c_str());
     return false;
@@ -108,14 +77,14 @@ bool finishRemoval(const Argv& args) {
   if (args.size() != 2 || args[0] != kFinishSwitch) return false;
   const std::optional<DWORD> id = processId(args[1]);
   if (!id) return true;
-  if (Handle remover{OpenProcess(SYNCHRONIZE, FALSE, *id)}) WaitForSingleObject(remover.get(), kWaitForRemover);
+  if (const KernelHandle remover{OpenProcess(SYNCHRONIZE, FALSE, *id)}) WaitForSingleObject(remover.get(), kWaitForRemover);
   DeleteFileW(inTemporary(kMoved, *id).c_str());
   return true;
 }
 
 void clearRemovalRemains() {
   std::error_code error;
-  for (std::filesystem::directory_iterator it(std::filesystem::path(temporaryFolder()), error), end;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(windowsPath(temporaryFolder())), error), end;
        !error && it != end; it.increment(error)) {
     const std::wstring name = it->path().filename().wstring();
     const bool remains = (name.starts_with(kMoved) || name.starts_with(kHelper)) && name.ends_with(L".exe");

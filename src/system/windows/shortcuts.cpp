@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "core/paths.h"
+#include "core/windows/scoped_handle.h"
 #include "system/windows/windows_paths.h"
 
 namespace mirvane {
@@ -26,26 +27,17 @@ class ComScope {
   HRESULT result_;
 };
 
-template <typename T>
-struct Released {
-  T* pointer = nullptr;
-  ~Released() {
-    if (pointer) pointer->Release();
-  }
-  T* operator->() const { return pointer; }
-};
-
-Released<IShellLinkW> newShellLink() {
-  Released<IShellLinkW> link;
-  CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link.pointer));
+ComPointer<IShellLinkW> newShellLink() {
+  ComPointer<IShellLinkW> link;
+  CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(link.receive()));
   return link;
 }
 
 // The taskbar groups windows by this ID; a shortcut that carries it pins as the
 // program itself.
 bool setAppId(IShellLinkW* link, const std::wstring& appId) {
-  Released<IPropertyStore> store;
-  if (FAILED(link->QueryInterface(IID_PPV_ARGS(&store.pointer)))) return false;
+  ComPointer<IPropertyStore> store;
+  if (FAILED(link->QueryInterface(IID_PPV_ARGS(store.receive())))) return false;
   PROPVARIANT value;
   PropVariantInit(&value);
   value.vt = VT_LPWSTR;
@@ -62,25 +54,25 @@ bool setAppId(IShellLinkW* link, const std::wstring& appId) {
 
 bool writeShortcut(const std::string& link, const std::string& target, const std::wstring& appId) {
   ComScope com;
-  Released<IShellLinkW> shortcut = newShellLink();
-  if (!shortcut.pointer) return false;
+  ComPointer<IShellLinkW> shortcut = newShellLink();
+  if (!shortcut) return false;
   const std::wstring program = windowsPath(target);
   const std::wstring folder = windowsPath(parentPath(target));
   // Left at 0, Wine writes a show command no window understands.
   if (FAILED(shortcut->SetPath(program.c_str())) || FAILED(shortcut->SetWorkingDirectory(folder.c_str())) ||
       FAILED(shortcut->SetIconLocation(program.c_str(), 0)) || FAILED(shortcut->SetShowCmd(SW_SHOWNORMAL)) ||
-      !setAppId(shortcut.pointer, appId))
+      !setAppId(shortcut.get(), appId))
     return false;
-  Released<IPersistFile> file;
-  if (FAILED(shortcut->QueryInterface(IID_PPV_ARGS(&file.pointer)))) return false;
+  ComPointer<IPersistFile> file;
+  if (FAILED(shortcut->QueryInterface(IID_PPV_ARGS(file.receive())))) return false;
   return SUCCEEDED(file->Save(windowsPath(link).c_str(), TRUE));
 }
 
 std::optional<std::string> shortcutTarget(const std::string& link) {
   ComScope com;
-  Released<IShellLinkW> shortcut = newShellLink();
-  Released<IPersistFile> file;
-  if (!shortcut.pointer || FAILED(shortcut->QueryInterface(IID_PPV_ARGS(&file.pointer))) ||
+  ComPointer<IShellLinkW> shortcut = newShellLink();
+  ComPointer<IPersistFile> file;
+  if (!shortcut || FAILED(shortcut->QueryInterface(IID_PPV_ARGS(file.receive()))) ||
       FAILED(file->Load(windowsPath(link).c_str(), STGM_READ)))
     return std::nullopt;
   wchar_t target[MAX_PATH + 1] = {};

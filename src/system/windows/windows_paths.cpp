@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/windows/scoped_handle.h"
 #include "text/utf16.h"
 
 namespace mirvane {
@@ -28,12 +29,16 @@ bool samePath(const std::string& a, const std::string& b) {
                               static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::string knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::string found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) found = programPath(path);
-  CoTaskMemFree(path);
-  return found;
+std::string knownFolder(const _GUID& id) {
+  CoTaskMemory<wchar_t> path;
+  if (FAILED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, path.receive()))) return "";
+  return programPath(path.get());
+}
+
+std::string temporaryFolder() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  return programPath(std::wstring(path, length));
 }
 
 }  // namespace mirvane

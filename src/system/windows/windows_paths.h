@@ -1,10 +1,11 @@
 #pragma once
 // Paths as the program keeps them on Windows: UTF-8, with forward slashes, which
 // every Windows call takes and which the platform-free path helpers split on.
-#include <windows.h>
-#include <shtypes.h>
-
 #include <string>
+
+// The system's identifier of a known folder (FOLDERID_Desktop, ...), named here alone
+// so that this header carries nothing of <windows.h>.
+struct _GUID;
 
 namespace mirvane {
 
@@ -20,6 +21,9 @@ bool samePath(const std::string& a, const std::string& b);
 
 // A known folder's path from the Known Folders API, which gives it whatever the user
 // folder is called and wherever it was moved; "" when there is none.
-std::string knownFolder(REFKNOWNFOLDERID id);
+std::string knownFolder(const _GUID& id);
+
+// The user's temporary folder, with a closing slash; "" when there is none.
+std::string temporaryFolder();
 
 }  // namespace mirvane

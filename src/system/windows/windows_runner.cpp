@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "system/windows/command_line.h"
+#include "system/windows/create_process.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-Handle owned(HANDLE handle) { return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle); }
 
 bool hasExtension(const std::wstring& name) {
   const std::size_t slash = name.find_last_of(L"\\/");
@@ -45,51 +39,28 @@ std::wstring resolveProgram(const std::wstring& name) {
   return L"";
 }
 
-Handle nullDevice() {
+KernelHandle nullDevice() {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return owned(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, 0, nullptr));
+  return KernelHandle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
 }
 
 // Starts argv with standard input and error on the null device and standard output
 // on output; only those handles are inherited, whatever else is inheritable.
-Handle spawn(const Argv& argv, HANDLE output) {
-  if (argv.empty()) return nullptr;
+KernelHandle spawn(const Argv& argv, HANDLE output) {
+  if (argv.empty()) return {};
   const std::wstring program = resolveProgram(widen(argv.front()));
-  if (program.empty()) return nullptr;
+  if (program.empty()) return {};
   std::vector<std::wstring> arguments{program};
   for (auto it = argv.begin() + 1; it != argv.end(); ++it) arguments.push_back(widen(*it));
-  std::wstring line = commandLine(arguments);
 
-  Handle null = nullDevice();
-  if (!null) return nullptr;
-  HANDLE inherited[2] = {null.get(), output ? output : null.get()};
-  const DWORD count = inherited[0] == inherited[1] ? 1 : 2;
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return nullptr;
-  std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
-      attributes, &DeleteProcThreadAttributeList);
-  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                 count * sizeof(HANDLE), nullptr, nullptr))
-    return nullptr;
-
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = null.get();
-  startup.StartupInfo.hStdOutput = inherited[1];
-  startup.StartupInfo.hStdError = null.get();
-  startup.lpAttributeList = attributes;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      &startup.StartupInfo, &started))
-    return nullptr;
-  CloseHandle(started.hThread);
-  return Handle(started.hProcess);
+  const KernelHandle null = nullDevice();
+  if (!null) return {};
+  const HANDLE standardOutput = output ? output : null.get();
+  const HANDLE inherited[2] = {null.get(), standardOutput};
+  const std::size_t count = inherited[0] == inherited[1] ? 1 : 2;
+  return createProcess(program, commandLine(arguments), std::span(inherited, count),
+                       StandardHandles{null.get(), standardOutput, null.get()});
 }
 
 std::optional<int> waitForExit(HANDLE process) {
@@ -101,14 +72,14 @@ std::optional<int> waitForExit(HANDLE process) {
 
 class Child final : public StartedProcess {
  public:
-  explicit Child(Handle process) : process_(std::move(process)) {}
+  explicit Child(KernelHandle process) : process_(std::move(process)) {}
   void kill() override { TerminateProcess(process_.get(), 1); }
   bool waitEnded(std::chrono::milliseconds bound) override {
     return WaitForSingleObject(process_.get(), static_cast<DWORD>(bound.count())) == WAIT_OBJECT_0;
   }
 
  private:
-  Handle process_;
+  KernelHandle process_;
 };
 
 // Windows has no polite signal: a program is asked to end as the user would ask it,
@@ -123,33 +94,31 @@ BOOL CALLBACK closeWindowOf(HWND window, LPARAM id) {
 }  // namespace
 
 std::shared_ptr<StartedProcess> WindowsRunner::start(const Argv& argv) {
-  Handle process = spawn(argv, nullptr);
+  KernelHandle process = spawn(argv, nullptr);
   if (!process) return nullptr;
   return std::make_shared<Child>(std::move(process));
 }
 
 std::optional<int> WindowsRunner::run(const Argv& argv) {
-  Handle process = spawn(argv, nullptr);
+  KernelHandle process = spawn(argv, nullptr);
   if (!process) return std::nullopt;
   return waitForExit(process.get());
 }
 
 std::optional<std::string> WindowsRunner::capture(const Argv& argv) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE reading = nullptr;
-  HANDLE writing = nullptr;
-  if (!CreatePipe(&reading, &writing, &inheritable, 0)) return std::nullopt;
-  Handle readEnd(reading);
-  Handle writeEnd(writing);
+  KernelHandle readEnd;
+  KernelHandle writeEnd;
+  if (!CreatePipe(readEnd.receive(), writeEnd.receive(), &inheritable, 0)) return std::nullopt;
   // Only the child's copy of the write end may stay open, or the read never ends.
-  SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
-  Handle process = spawn(argv, writing);
+  SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+  KernelHandle process = spawn(argv, writeEnd.get());
   writeEnd.reset();
   if (!process) return std::nullopt;
   std::string output;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(reading, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  while (ReadFile(readEnd.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
   if (waitForExit(process.get()) != 0) return std::nullopt;
   return output;
 }

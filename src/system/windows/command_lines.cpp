@@ -1,27 +1,20 @@
-#include "core/windows/command_lines.h"
+#include "system/windows/command_lines.h"
 
 #include <windows.h>
 #include <winternl.h>
 #include <tlhelp32.h>
 
-#include <memory>
 #include <vector>
+
+#include "core/windows/scoped_handle.h"
 
 namespace mirvane {
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
 // Every process id with its executable name, from one snapshot.
 void forEachProcess(const std::function<bool(DWORD, const wchar_t*)>& visit) {
-  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.get() == INVALID_HANDLE_VALUE) {
-    snapshot.release();
-    return;
-  }
+  const KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
@@ -42,7 +35,7 @@ QueryInformation queryInformation() {
 constexpr PROCESSINFOCLASS kCommandLineClass = static_cast<PROCESSINFOCLASS>(60);
 
 bool commandLineByClass(DWORD pid, std::wstring& line) {
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  const KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return false;
   ULONG size = 0;
   queryInformation()(process.get(), kCommandLineClass, nullptr, 0, &size);
@@ -63,7 +56,7 @@ bool readRemote(HANDLE process, const void* address, T& value) {
 // Where the information class is refused (Wine among others): the command line in
 // the process's own parameters, reached through its environment block (PEB).
 bool commandLineFromPeb(DWORD pid, std::wstring& line) {
-  Handle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  const KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
   if (!process) return false;
   PROCESS_BASIC_INFORMATION basic{};
   if (!NT_SUCCESS(queryInformation()(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr)) ||

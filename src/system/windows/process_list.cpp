@@ -1,11 +1,12 @@
-#include "core/process_list.h"
+#include "system/windows/windows_runner.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "core/windows/command_lines.h"
+#include "core/windows/scoped_handle.h"
+#include "system/windows/command_lines.h"
 #include "text/utf16.h"
 
 namespace mirvane {
@@ -15,18 +16,19 @@ namespace {
 // a folder on the line reads as it does in the program's own paths.
 std::string joinedArguments(const std::wstring& line) {
   int count = 0;
-  LPWSTR* arguments = line.empty() ? nullptr : CommandLineToArgvW(line.c_str(), &count);
+  const LocalMemory<LPWSTR> arguments(line.empty() ? nullptr : CommandLineToArgvW(line.c_str(), &count));
   if (!arguments) return "";
   std::string joined;
-  for (int i = 0; i < count; ++i) joined += (i ? " " : "") + narrow(arguments[i]);
-  LocalFree(arguments);
+  for (int i = 0; i < count; ++i) joined += (i ? " " : "") + narrow(arguments.get()[i]);
   std::replace(joined.begin(), joined.end(), '\\', '/');
   return joined;
 }
 
 }  // namespace
 
-std::optional<ProcessList> listProcesses(ProcessRunner&) {
+// From one snapshot of the system's list: each command line split as Windows splits it
+// and joined by spaces, its paths with forward slashes as the program keeps them.
+std::optional<ProcessList> WindowsRunner::listProcesses() {
   ProcessList processes;
   forEachCommandLine([&](unsigned long id, const std::wstring& line) {
     processes.push_back({static_cast<ProcessId>(id), joinedArguments(line)});

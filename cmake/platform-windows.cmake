@@ -11,3 +11,14 @@ add_link_options(-static -s LINKER:--gc-sections)
 set(MIRVANE_WINDOWS_ENTRY -municode -mwindows)
 # Winsock (with AcceptEx), the random source, COM, the shell and the registry.
 link_libraries(ws2_32 mswsock bcrypt ole32 shell32 advapi32)
+
+# Win32 calls alone: nothing of POSIX.
+set(MIRVANE_PLATFORM_FOLDERS windows)
+# The Windows program, as the site's start address and the wizard's info name it.
+set(MIRVANE_SITE_PROGRAM windows)
+
+# Mirvane.exe and the Windows benchmark's own program.
+macro(mirvane_package)
+  include(${CMAKE_SOURCE_DIR}/cmake/windows-exe.cmake)
+  add_subdirectory(bench/windows)
+endmacro()
