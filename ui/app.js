@@ -100,7 +100,7 @@
   const spoken = (key) => ASSISTIVE_TEXTS[key][lang] || ASSISTIVE_TEXTS[key].en;
 
   // Text that a screen reader reads and the eye does not see.
-  const unseen = (props) => el('span', { className: 'sr', ...props });
+  const unseen = () => el('span', { className: 'sr' });
 
   // The element a view's first draw puts the focus on: its heading, or in the progress
   // view its status line, so that the view is announced once by what it is. Focused by
@@ -396,8 +396,8 @@
     bar.style.strokeDashoffset = String(CIRC);
     // Each step says it is done in words hidden from the eye, which sees its tick.
     const steps = platformOf(STEPS)[task].map((key) => {
-      const item = el('li', {}, withAttributes(el('span', { className: 'mk' }, icon('tick')), { 'aria-hidden': 'true' }),
-        el('span', { textContent: text(key) }), unseen({}));
+      const marker = withAttributes(el('span', { className: 'mk' }, icon('tick')), { 'aria-hidden': 'true' });
+      const item = el('li', {}, marker, el('span', { textContent: text(key) }), unseen());
       item.dataset.k = key;
       return item;
     });
@@ -406,7 +406,9 @@
     // announced as it changes.
     const meter = withAttributes(el('div', { id: 'meter', className: 'ring' }, ring,
       el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
-    { role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0', 'aria-labelledby': 'st' });
+    {
+      role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0', 'aria-labelledby': 'st',
+    });
     return el('div', { className: 'view run' },
       meter,
       focusTarget(withAttributes(el('div', { id: 'st', textContent: text(STARTING[task]) }), { role: 'status' })),
@@ -423,7 +425,7 @@
 
   // A status line that only a screen reader reads, for what a button's wait says.
   function waitingStatus() {
-    return withAttributes(el('p', { className: 'sr' }), { role: 'status' });
+    return withAttributes(unseen(), { role: 'status' });
   }
 
   // A button whose action ends the wizard. Pressed, it says so and waits for the end;
@@ -491,7 +493,8 @@
       render();
     });
     // The detail box scrolls: it takes the focus so that the keyboard can scroll it.
-    const box = detail && withAttributes(el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
+    const box = detail && withAttributes(
+      el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
       { tabindex: '0', role: 'region', 'aria-label': spoken('details') });
     const view = endView('bad', 'cross', 'err',
       el('p', { id: 'why', className: 'txt', textContent: text(key) }),

@@ -7,14 +7,21 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { injectAxe, measuredContrasts, runAxe } from './support/axe.mjs';
-import { ENGINES, steerPage } from './support/browser.mjs';
+import { ENGINES, WINDOW, steerPage } from './support/browser.mjs';
 import { misfits } from './support/fit.mjs';
 import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
 
 const LANGUAGES = ['en', 'ar', 'ja'];
+const REFLOW = { width: 320, height: 256 }; // the 880x600 window at 400 %
+// MiniBrowser's window is no narrower than its toolbar (447 px): WebKit checks the text
+// spacing in the wizard's window, chromium the reflow too.
+const SIZES = { chromium: [['320x256', REFLOW], ['880x600', WINDOW]], webkit: [['880x600', WINDOW]] };
+// A detail longer than its box holds in any window: the box scrolls.
 const LONG_DETAIL = 'e_copy|/Users/someone/Library/Application Support/Mirvane/Caches/'
-  + 'a-folder-with-a-name-long-enough-to-wrap-several-times: the disk is full, nothing was copied';
+  + 'a-folder-with-a-name-long-enough-to-wrap-several-times: the disk is full, nothing was copied; '
+  + '/Users/someone/Applications/Mirvane.app/Contents/Resources/ui: left in place, as were its '
+  + 'settings in /Users/someone/Library/Preferences, which the next installation reads again';
 const WINDOWS_INFO = { platform: 'windows', dir: 'C:/Users/someone/AppData/Local/Programs/Mirvane' };
 const TEXT_SPACING = `* { line-height: 1.5 !important; letter-spacing: .12em !important;
   word-spacing: .16em !important; } p { margin-bottom: 2em !important; }`;
@@ -118,6 +125,22 @@ for (const engine of ENGINES) {
     t.diagnostic(`measured from pixels: ${measured.length ? measured.join('; ') : 'none'}`);
     assert.deepEqual(problems, []);
   });
+}
+
+// The role and the name the engine's own accessibility tree gives an element:
+// WebDriver's computed role and label in WebKit, Chromium's tree through its protocol.
+async function roleAndName(page, engine, selector) {
+  if (engine === 'webkit') {
+    const element = await page.session.command('POST', '/element', { using: 'css selector', value: selector });
+    const id = Object.values(element)[0];
+    return [await page.session.command('GET', `/element/${id}/computedrole`),
+      await page.session.command('GET', `/element/${id}/computedlabel`)];
+  }
+  const cdp = await page.context().newCDPSession(page);
+  const { root } = await cdp.send('DOM.getDocument');
+  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+  const { nodes: [node] } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+  return [node.role.value, node.name.value];
 }
 
 // Runs in the page: where the focus is, named by the element's id, and whether it lies
@@ -237,7 +260,8 @@ for (const engine of ENGINES) {
     assert.equal(await page.evaluate(() => window.cardChanges), 0);
 
     await setStatus({ step: 's_reg', pct: 82 });
-    await page.waitForFunction(() => document.querySelector('[role="progressbar"]').getAttribute('aria-valuenow') === '82');
+    await page.waitForFunction(
+      () => document.querySelector('[role="progressbar"]').getAttribute('aria-valuenow') === '82');
     assert.deepEqual((await announced()).steps, [[null, done], [null, done], [null, done], ['step', '']]);
   });
 
@@ -245,12 +269,13 @@ for (const engine of ENGINES) {
     + `detail box is focusable and named (${engine})`, async (t) => {
     const problems = [];
     const look = async (page, where) => {
-      for (const [size, viewport] of [['320x256', { width: 320, height: 256 }], ['880x600', { width: 880, height: 600 }]]) {
+      for (const [size, viewport] of SIZES[engine]) {
         await page.setViewportSize(viewport);
         for (const spacing of [false, true]) {
           await page.evaluate(([css, on]) => {
             document.getElementById('spacing')?.remove();
-            if (on) document.head.append(Object.assign(document.createElement('style'), { id: 'spacing', textContent: css }));
+            if (!on) return;
+            document.head.append(Object.assign(document.createElement('style'), { id: 'spacing', textContent: css }));
           }, [TEXT_SPACING, spacing]);
           const found = await page.evaluate(misfits, [null, null]);
           problems.push(...found.map((problem) => `${where}, ${size}${spacing ? ', text spacing' : ''}: ${problem}`));
@@ -270,8 +295,11 @@ for (const engine of ENGINES) {
     await look(page, 'error with a long detail in ar');
     assert.deepEqual(problems, []);
 
+    // The detail scrolls at 320x256 (and in the window under text spacing): the
+    // keyboard reaches it, and the engine's own accessibility tree names it.
     const details = await page.evaluate(() => ASSISTIVE_TEXTS.details.ar);
-    assert.deepEqual(await page.$eval('#detail', (box) => [box.tabIndex, box.getAttribute('role'),
-      box.getAttribute('aria-label'), box.scrollHeight > box.clientHeight]), [0, 'region', details, true]);
+    assert.deepEqual(await page.$eval('#detail', (box) => [box.tabIndex, box.scrollHeight > box.clientHeight]),
+      [0, true]);
+    assert.deepEqual(await roleAndName(page, engine, '#detail'), ['region', details]);
   });
 }

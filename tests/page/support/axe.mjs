@@ -25,7 +25,8 @@ export function runAxe(page) {
       runOnly: { type: 'tag', values: tags }, resultTypes: ['violations', 'incomplete'],
     });
     return {
-      violations: result.violations.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`),
+      violations: result.violations.map(
+        (rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`),
       review: result.incomplete.filter((rule) => rule.id === 'color-contrast')
         .flatMap((rule) => rule.nodes.map((node) => node.target.join(' '))),
     };
@@ -34,7 +35,7 @@ export function runAxe(page) {
 
 // Runs in the page: for each text element, whether its text is large in WCAG's sense
 // and the boxes of its own text (a select's, its box); or, with `hide`, hides or shows
-// the text of them all again.
+// the text of them all again, and waits until the page has been painted so.
 function textsOf([selectors, hide]) {
   const elements = selectors.map((selector) => document.querySelector(selector));
   if (hide !== undefined) {
@@ -43,18 +44,22 @@ function textsOf([selectors, hide]) {
         element.style.setProperty(property, hide ? 'transparent' : '', hide ? 'important' : '');
       }
     }
-    return null;
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null))));
   }
   const range = document.createRange();
   const edges = (r) => [r.left, r.top, r.right, r.bottom].map(Math.round);
   return elements.map((element) => {
     const style = getComputedStyle(element);
     const size = parseFloat(style.fontSize);
+    // A box that scrolls its text (the error detail) shows only what lies inside it.
+    const shown = /auto|scroll/.test(style.overflowY) ? element.getBoundingClientRect() : null;
+    const inside = (r) => (shown ? new DOMRect(r.left, Math.max(r.top, shown.top), r.width,
+      Math.max(0, Math.min(r.bottom, shown.bottom) - Math.max(r.top, shown.top))) : r);
     const boxes = [];
     for (const node of element.childNodes) {
       if (node.nodeType !== Node.TEXT_NODE || !node.data.trim()) continue;
       range.selectNodeContents(node);
-      boxes.push(...[...range.getClientRects()].map(edges));
+      boxes.push(...[...range.getClientRects()].map(inside).map(edges));
     }
     if (element.localName === 'select') boxes.push(edges(element.getBoundingClientRect()));
     return { large: size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700), boxes };

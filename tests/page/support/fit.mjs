@@ -149,11 +149,14 @@ export function misfits([code, platform]) {
       const halfLeading = style.lineHeight === 'normal'
         ? 0 : Math.max(0, (line.bottom - line.top - parseFloat(style.lineHeight)) / 2);
       if (sideways(line, own)) tell(`is ${px(line.right - line.left)} px wide in a box of ${px(own.right - own.left)} px`);
-      if (!scrolls && (line.top < own.top - halfLeading - SLACK || line.bottom > own.bottom + halfLeading + SLACK)) {
+      const outOfBox = line.top < own.top - halfLeading - SLACK || line.bottom > own.bottom + halfLeading + SLACK;
+      if (outOfBox && !scrolls) {
         tell(`stands outside its box of ${px(own.bottom - own.top)} px height`);
       }
-      containers(line.ink, el, tell);
-      if (card.contains(el) && outside(line.ink, card.getBoundingClientRect())) tell('spills out of the card');
+      const ink = scrolls ? seen(line.ink) : line.ink;
+      if (ink.top >= ink.bottom) return; // scrolled out of sight
+      containers(ink, el, tell);
+      if (card.contains(el) && outside(ink, card.getBoundingClientRect())) tell('spills out of the card');
       all.push({ key, which, words: scrolls ? line.words.map(seen) : line.words });
     });
   }

@@ -13,14 +13,18 @@ export function decodePng(buffer) {
     const type = buffer.toString('latin1', at + 4, at + 8);
     const body = buffer.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') {
-      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
+      header = {
+        width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12],
+      };
     } else if (type === 'IDAT') {
       data.push(body);
     }
     at += 12 + length;
   }
   const channels = CHANNELS[header.colour];
-  if (header.depth !== 8 || !channels || header.interlace !== 0) throw new Error(`unread PNG form ${JSON.stringify(header)}`);
+  if (header.depth !== 8 || !channels || header.interlace !== 0) {
+    throw new Error(`a PNG of a form this reader does not read: ${JSON.stringify(header)}`);
+  }
   const raw = zlib.inflateSync(Buffer.concat(data));
   const stride = header.width * channels;
   const pixels = Buffer.alloc(header.height * stride);
@@ -34,7 +38,8 @@ export function decodePng(buffer) {
       pixels[y * stride + x] = (value + predict(filter, left, up, corner)) & 0xff;
     }
   }
-  return { width: header.width, height: header.height, rgb: (x, y) => [0, 1, 2].map((c) => pixels[y * stride + x * channels + c]) };
+  const rgb = (x, y) => [0, 1, 2].map((c) => pixels[y * stride + x * channels + c]);
+  return { width: header.width, height: header.height, rgb };
 }
 
 function predict(filter, left, up, corner) {
