@@ -72,6 +72,8 @@
   let heartbeat = 0;
   let prevStep = '';
   let burst = 0;
+  let shownPct = 0; // the progress the ring shows, so that an unchanged answer writes nothing
+  let keyOnSelector = false; // the selector was last worked by key rather than by pointer
   let launching = false; // the installation that runs starts the app once it is done
   let ending = false; // the wizard has accepted an action that ends it
 
@@ -88,6 +90,22 @@
     node.append(...children);
     return node;
   }
+
+  function withAttributes(node, attributes) {
+    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+    return node;
+  }
+
+  // The words that only assistive technology speaks, in the language in effect.
+  const spoken = (key) => ASSISTIVE_TEXTS[key][lang] || ASSISTIVE_TEXTS[key].en;
+
+  // Text that a screen reader reads and the eye does not see.
+  const unseen = () => el('span', { className: 'sr' });
+
+  // The element a view's first draw puts the focus on: its heading, or in the progress
+  // view its status line, so that the view is announced once by what it is. Focused by
+  // script alone, it stays out of the Tab order.
+  const focusTarget = (node) => withAttributes(node, { tabindex: '-1', 'data-focus': '' });
 
   function icon(name, className) {
     const svg = document.createElementNS(SVG_NS, 'svg');
@@ -132,16 +150,21 @@
     return known(code) ? code : 'en';
   }
 
+  // Each language's name is spoken in that language. A change made with the keys
+  // leaves the focus on the selector, so that the keyboard can walk the list; a pick
+  // with the pointer ends there and sends the focus back to the view.
   function fillSelector(chosen) {
     const select = $('lang');
     for (const code of Object.keys(L)) {
-      select.append(el('option', { value: code, textContent: LANG_NAMES[code] || code }));
+      select.append(el('option', { value: code, lang: code, textContent: LANG_NAMES[code] || code }));
     }
     select.value = known(chosen) ? chosen : 'en';
-    select.addEventListener('change', () => setLang(select.value));
+    select.addEventListener('keydown', () => { keyOnSelector = true; });
+    select.addEventListener('mousedown', () => { keyOnSelector = false; });
+    select.addEventListener('change', () => setLang(select.value, keyOnSelector));
   }
 
-  function setLang(code) {
+  function setLang(code, keepFocus = false) {
     lang = known(code) ? code : 'en';
     S = strings(lang, I.platform);
     document.documentElement.lang = lang;
@@ -151,8 +174,9 @@
     } catch {
       // Storage may be unavailable; the choice then lasts only for this page.
     }
+    $('lang').setAttribute('aria-label', spoken('language'));
     renderHero();
-    render();
+    render(keepFocus);
   }
 
   // ---- Hero ----
@@ -168,7 +192,9 @@
 
   // ---- Card ----
 
-  function render() {
+  // Draws the view of `mode` and, unless told to keep it where it is, moves the focus
+  // to it: the install view's Install button, any other view's heading or status line.
+  function render(keepFocus = false) {
     $('logo').classList.toggle('busy', mode === 'run');
     const card = $('card');
     const view = VIEWS[mode];
@@ -178,9 +204,10 @@
     card.classList.remove('fade');
     void card.offsetWidth; // restart the fade-in animation
     card.classList.add('fade');
-    if (mode === 'install' || mode === 'already') $('go').focus();
-    // The removal's own button is never the one a stray Enter presses.
-    if (mode === 'uninstall') $('ca').focus();
+    // The removal's own button is never the one a stray Enter presses: the uninstall
+    // view's focus is on its heading.
+    const target = mode === 'install' ? $('go') : card.querySelector('[data-focus]');
+    if (target && !keepFocus) target.focus();
     if (mode === 'done') confetti();
   }
 
@@ -271,26 +298,23 @@
     const label = compareVersions(I.version, I.installed_version) > 0 ? 'update' : 'repair';
     const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text(label) });
     go.addEventListener('click', () => start('install', opts));
-    const open = el('button', { id: 'op', type: 'button', className: 'btn ghost', textContent: text('open') });
-    open.addEventListener('click', () => {
-      open.textContent = text('opening');
-      open.disabled = true; // a second click would start a second copy
-      quietly(endingAction('open'));
-    });
+    const said = waitingStatus();
+    const open = waitingButton('op', 'btn ghost', 'open', said, 'open');
     const remove = el('button', { id: 'un', type: 'button', className: 'quiet', textContent: text('uninstall') });
     remove.addEventListener('click', () => {
       mode = 'uninstall';
       render();
     });
     return el('div', { className: 'view install already' + compact() },
-      el('h2', { className: 'head', textContent: text('already') }),
+      focusTarget(el('h2', { className: 'head', textContent: text('already') })),
       versions(),
       ...installSwitches(),
       ...notice(true),
       el('div', { className: 'grow' }),
       el('div', { className: 'pair' }, go, open),
       remove,
-      legalLine());
+      legalLine(),
+      said);
   }
 
   function uninstallView() {
@@ -307,7 +331,7 @@
       render();
     });
     return el('div', { className: 'view install uninstall' },
-      el('h2', { className: 'head', textContent: text('un_title') }),
+      focusTarget(el('h2', { className: 'head', textContent: text('un_title') })),
       el('p', { className: 'lead', textContent: text('un_sub') }),
       switchRow('keep', 'un_keep', removal),
       el('div', { className: 'grow' }),
@@ -370,15 +394,24 @@
     bar.setAttribute('transform', 'rotate(-90 80 80)'); // start at the top, fill clockwise
     bar.style.strokeDasharray = String(CIRC);
     bar.style.strokeDashoffset = String(CIRC);
+    // Each step says it is done in words hidden from the eye, which sees its tick.
     const steps = platformOf(STEPS)[task].map((key) => {
-      const item = el('li', {}, el('span', { className: 'mk' }, icon('tick')), el('span', { textContent: text(key) }));
+      const marker = withAttributes(el('span', { className: 'mk' }, icon('tick')), { 'aria-hidden': 'true' });
+      const item = el('li', {}, marker, el('span', { textContent: text(key) }), unseen());
       item.dataset.k = key;
       return item;
     });
+    shownPct = 0;
+    // The ring is one progress bar named by the status line; the status line alone is
+    // announced as it changes.
+    const meter = withAttributes(el('div', { id: 'meter', className: 'ring' }, ring,
+      el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
+    {
+      role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', 'aria-valuenow': '0', 'aria-labelledby': 'st',
+    });
     return el('div', { className: 'view run' },
-      el('div', { className: 'ring' }, ring,
-        el('div', { className: 'num' }, el('span', { id: 'pc', textContent: '0' }), el('small', { textContent: '%' }))),
-      el('div', { id: 'st', textContent: text(STARTING[task]) }),
+      meter,
+      focusTarget(withAttributes(el('div', { id: 'st', textContent: text(STARTING[task]) }), { role: 'status' })),
       el('ul', { className: 'steps' + (steps.length > STEPS.mac.install.length ? ' many' : '') }, ...steps));
   }
 
@@ -386,8 +419,28 @@
     return el('div', { className: 'view end' },
       el('div', { className: 'mid' },
         el('div', { className: 'seal ' + sealClass }, icon(mark)),
-        el('h2', { textContent: text(heading) }),
+        focusTarget(el('h2', { id: 'eh', textContent: text(heading) })),
         ...rest));
+  }
+
+  // A status line that only a screen reader reads, for what a button's wait says.
+  function waitingStatus() {
+    return withAttributes(unseen(), { role: 'status' });
+  }
+
+  // A button whose action ends the wizard. Pressed, it says so and waits for the end;
+  // it keeps its focus, where a disabled button would drop it, and ignores a second
+  // press, which would start a second copy.
+  function waitingButton(id, className, key, said, action) {
+    const button = el('button', { id, type: 'button', className, textContent: text(key) });
+    button.addEventListener('click', () => {
+      if (button.getAttribute('aria-disabled') === 'true') return;
+      button.textContent = text('opening');
+      button.setAttribute('aria-disabled', 'true');
+      said.textContent = text('opening');
+      quietly(endingAction(action));
+    });
+    return button;
   }
 
   // An action after which the wizard ends, shortly after its answer.
@@ -418,14 +471,10 @@
   }
 
   function doneView() {
-    const launch = el('button', { id: 'la', type: 'button', className: 'btn', textContent: text('launch') });
-    launch.addEventListener('click', () => {
-      launch.textContent = text('opening');
-      launch.disabled = true; // a second click would start a second copy
-      quietly(endingAction('launch'));
-    });
+    const said = waitingStatus();
+    const launch = waitingButton('la', 'btn', 'launch', said, 'launch');
     const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text('ready_sub') }));
-    view.append(el('div', { className: 'acts' }, launch, closeButton()));
+    view.append(el('div', { className: 'acts' }, launch, closeButton()), said);
     return view;
   }
 
@@ -443,9 +492,15 @@
       mode = task === 'uninstall' ? 'uninstall' : first;
       render();
     });
+    // The detail box scrolls: it takes the focus so that the keyboard can scroll it.
+    const box = detail && withAttributes(
+      el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
+      { tabindex: '0', role: 'region', 'aria-label': spoken('details') });
     const view = endView('bad', 'cross', 'err',
-      el('p', { className: 'txt', textContent: text(key) }),
-      ...(detail ? [el('div', { className: 'detail', dir: 'ltr', textContent: detail })] : []));
+      el('p', { id: 'why', className: 'txt', textContent: text(key) }),
+      ...(box ? [box] : []));
+    // The heading, focused as the view appears, is read with the reason.
+    if (text(key)) view.querySelector('#eh').setAttribute('aria-describedby', 'why');
     view.append(el('div', { className: 'acts' }, retry, closeButton()));
     return view;
   }
@@ -485,11 +540,7 @@
     // Calls overlap: an answer that arrives after its timer was stopped must not
     // move the page a second time to the done or error view.
     if (timer !== poll || !isObject(status)) return;
-    const pct = Number(status.pct) || 0;
-    const bar = $('bar');
-    if (bar) bar.style.strokeDashoffset = String(CIRC * (1 - Math.min(100, pct) / 100));
-    const pc = $('pc');
-    if (pc) pc.textContent = String(Math.round(pct));
+    showProgress(Number(status.pct) || 0);
     const step = typeof status.step === 'string' ? status.step : '';
     if (step !== '' && step !== prevStep) {
       prevStep = step;
@@ -515,14 +566,35 @@
     }
   }
 
-  // The current step is marked "now", those before it "ok"; a step outside the
-  // list (the final one) marks them all passed.
+  // The ring, its number and the progress bar's value change only when the progress
+  // does: a screen reader hears of a value, not of every answer.
+  function showProgress(pct) {
+    const bar = $('bar');
+    if (!bar || pct === shownPct) return;
+    const rounded = String(Math.round(pct));
+    if (rounded !== String(Math.round(shownPct))) {
+      $('pc').textContent = rounded;
+      $('meter').setAttribute('aria-valuenow', rounded);
+    }
+    shownPct = pct;
+    bar.style.strokeDashoffset = String(CIRC * (1 - Math.min(100, pct) / 100));
+  }
+
+  // The current step is marked "now" and is the current one to assistive technology,
+  // those before it "ok" and said to be done; a step outside the list (the final one)
+  // marks them all passed.
   function markSteps(step) {
     const items = [...$('card').querySelectorAll('[data-k]')];
     const at = items.findIndex((item) => item.dataset.k === step);
     items.forEach((item, i) => {
-      item.classList.toggle('ok', at < 0 || i < at);
+      const passed = at < 0 || i < at;
+      item.classList.toggle('ok', passed);
       item.classList.toggle('now', i === at);
+      if (i === at) item.setAttribute('aria-current', 'step');
+      else item.removeAttribute('aria-current');
+      const state = item.querySelector('.sr');
+      const said = passed ? spoken('done') : '';
+      if (state.textContent !== said) state.textContent = said;
     });
   }
 

@@ -38,7 +38,8 @@ test('the already installed view starts from the stored choices and updates with
   assert.equal(await page.textContent('#un'), en.uninstall);
   assert.equal(await page.textContent('.note'), en.mac_move);
   assert.equal(await page.textContent('.legal'), en.legal.replace('{terms}', en.terms));
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'go');
+  // The view is announced by its heading, which takes the focus.
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'head');
   // The hero and the version pill are the first installation's.
   assert.equal(await page.textContent('#h1'), en.welcome);
   assert.equal(await page.textContent('#ver'), `${en.version} ${VERSION}`);
@@ -90,7 +91,9 @@ test('Open starts the installed copy in the home folder and ends the wizard', as
   const en = await textsOf(page, 'en');
   await page.click('#op');
   assert.equal(await page.textContent('#op'), en.opening);
-  assert.equal(await page.$eval('#op', (button) => button.disabled), true);
+  // It waits focusable, said to be unavailable, rather than disabled.
+  assert.deepEqual(await page.$eval('#op', (button) => [button.disabled, button.getAttribute('aria-disabled')]),
+    [false, 'true']);
   assert.deepEqual(await wizard.exited, { code: 0, signal: null });
   assert.deepEqual(actions, [{ action: 'open' }]);
   assert.ok((await wizard.calls()).some((call) =>
@@ -114,9 +117,10 @@ test('the uninstall view, Cancel back, the removal steps, the last view without 
     [['keep', en.un_keep]]);
   assert.deepEqual(await on(page), { keep: true });
   assert.equal(await page.textContent('#ub'), en.uninstall);
-  assert.equal(await page.$eval('#ub', (b) => getComputedStyle(b).backgroundColor), 'rgb(242, 84, 91)');
+  assert.equal(await page.$eval('#ub', (b) => getComputedStyle(b).backgroundColor), 'rgb(214, 52, 60)');
   assert.equal(await page.textContent('#ca'), en.cancel);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'ca');
+  // The focus is on the heading: a stray Enter removes nothing.
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'head');
   assert.equal(await page.locator('.legal, .note').count(), 0);
 
   await page.click('#ca');

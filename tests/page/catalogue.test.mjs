@@ -14,7 +14,7 @@ const source = fs.readFileSync(
 function loadCatalogue() {
   const context = vm.createContext({});
   vm.runInContext(source, context);
-  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, strings })', context);
+  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ASSISTIVE_TEXTS, strings })', context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -77,6 +77,22 @@ test('the look-up fills what a row lacks from English', () => {
     assert.deepEqual(Object.keys(set), KEYS, name);
     for (const key of KEYS) {
       assert.equal(set[key], inEnglish.includes(key) ? english[key] : german[key], `${name}: ${key}`);
+    }
+  }
+});
+
+// What only assistive technology speaks: the selector's name, a passed step's state,
+// the error detail box's name, each in every language, in words of that language.
+test('the spoken words, in every language', () => {
+  const { ASSISTIVE_TEXTS } = loadCatalogue();
+  assert.deepEqual(Object.keys(ASSISTIVE_TEXTS), ['language', 'done', 'details']);
+  for (const [key, texts] of Object.entries(ASSISTIVE_TEXTS)) {
+    assert.deepEqual(Object.keys(texts), CODES, key);
+    for (const code of CODES) {
+      const where = `${key}.${code}`;
+      assert.ok(texts[code].trim() !== '' && texts[code] === texts[code].trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(texts[code], /[<>|\n\r]/, where);
+      if (code !== 'en') assert.notEqual(texts[code], texts.en, `${where} is the English word`);
     }
   }
 });

@@ -91,7 +91,8 @@ test('install view, progress through the steps, done view, launch', async (t) =>
   // Launch: the button says so at once, and the service opens the installed copy and ends.
   await page.click('#la');
   assert.equal(await page.textContent('#la'), de.opening);
-  assert.equal(await page.$eval('#la', (button) => button.disabled), true);
+  assert.deepEqual(await page.$eval('#la', (button) => [button.disabled, button.getAttribute('aria-disabled')]),
+    [false, 'true']);
   assert.deepEqual(await wizard.exited, { code: 0, signal: null });
   assert.deepEqual(actions.at(-1), { action: 'launch' });
   assert.ok((await wizard.calls()).some((call) =>

@@ -63,9 +63,13 @@ for (const [name, env, locale, stored, blankLang, expected] of startCases) {
     }
     const page = await browser.open(wizard.address);
     assert.deepEqual(await languageShown(page), await expectedFor(page, expected));
+    // Each language's name in its own language, and the selector named in the one in effect.
     assert.deepEqual(
-      await page.$$eval('#lang option', (options) => options.map((option) => [option.value, option.textContent])),
-      await page.evaluate(() => Object.keys(L).map((code) => [code, LANG_NAMES[code]])));
+      await page.$$eval('#lang option',
+        (options) => options.map((option) => [option.value, option.textContent, option.lang])),
+      await page.evaluate(() => Object.keys(L).map((code) => [code, LANG_NAMES[code], code])));
+    assert.equal(await page.$eval('#lang', (select) => select.getAttribute('aria-label')),
+      await page.evaluate((code) => ASSISTIVE_TEXTS.language[code], expected));
     browser.assertClean(origin);
   });
 }

@@ -23,7 +23,7 @@ export const WEBKIT_LANGUAGES = ['fr', 'de', 'vi', 'bg', 'el', 'ar', 'fa', 'ur',
 // scrolls to scroll sideways; no word may touch a word of another line. Gives
 // "key: what" for each misfit. Given a language code, it first chooses that language,
 // as the selector does.
-function misfits([code, platform]) {
+export function misfits([code, platform]) {
   if (code) {
     const selector = document.getElementById('lang');
     selector.value = code;
@@ -125,8 +125,9 @@ function misfits([code, platform]) {
   }
 
   // The elements that hold text themselves; an inline element (the terms link) is
-  // measured with the line it stands in.
-  const holders = [...document.querySelectorAll('.app *')].filter((el) => !el.closest('select')
+  // measured with the line it stands in. Text hidden from the eye for screen readers
+  // (.sr) is never drawn.
+  const holders = [...document.querySelectorAll('.app *')].filter((el) => !el.closest('select, .sr')
     && el.getClientRects().length > 0
     && getComputedStyle(el).display !== 'inline'
     && [...el.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim()));
@@ -138,18 +139,25 @@ function misfits([code, platform]) {
     const own = paddingBox(el);
     const style = getComputedStyle(el);
     const lines = linesOf(el);
+    // A box that scrolls its own text (the error detail) shows the lines that overflow
+    // it when scrolled to, and none of them beyond its edges.
+    const scrolls = /auto|scroll/.test(style.overflowY);
+    const seen = (word) => ({ ...word, top: Math.max(word.top, own.top), bottom: Math.min(word.bottom, own.bottom) });
     lines.forEach((line, i) => {
       const which = lines.length > 1 ? `line ${i + 1}` : 'its text';
       const tell = (what) => say(`${which} ${what}`);
       const halfLeading = style.lineHeight === 'normal'
         ? 0 : Math.max(0, (line.bottom - line.top - parseFloat(style.lineHeight)) / 2);
       if (sideways(line, own)) tell(`is ${px(line.right - line.left)} px wide in a box of ${px(own.right - own.left)} px`);
-      if (line.top < own.top - halfLeading - SLACK || line.bottom > own.bottom + halfLeading + SLACK) {
+      const outOfBox = line.top < own.top - halfLeading - SLACK || line.bottom > own.bottom + halfLeading + SLACK;
+      if (outOfBox && !scrolls) {
         tell(`stands outside its box of ${px(own.bottom - own.top)} px height`);
       }
-      containers(line.ink, el, tell);
-      if (card.contains(el) && outside(line.ink, card.getBoundingClientRect())) tell('spills out of the card');
-      all.push({ key, which, words: line.words });
+      const ink = scrolls ? seen(line.ink) : line.ink;
+      if (ink.top >= ink.bottom) return; // scrolled out of sight
+      containers(ink, el, tell);
+      if (card.contains(el) && outside(ink, card.getBoundingClientRect())) tell('spills out of the card');
+      all.push({ key, which, words: scrolls ? line.words.map(seen) : line.words });
     });
   }
   all.forEach((a, i) => {

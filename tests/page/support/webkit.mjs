@@ -14,7 +14,7 @@ import { sleep } from '../../support/harness.mjs';
 
 const DRIVER = '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const KEYS = { Tab: '\uE004', Enter: '\uE007', Space: ' ' };
+const KEYS = { Tab: '\uE004', Enter: '\uE007', Space: ' ', ArrowDown: '\uE015' };
 
 // Starts a program and gives it with a promise of its end; its output goes nowhere.
 function start(command, args, { env, pipes = [] } = {}) {
@@ -189,6 +189,11 @@ class WebKitPage {
     await this.session.command('POST', '/window/rect', {
       width: 2 * width - innerWidth, height: 2 * height - innerHeight,
     });
+  }
+
+  // The page's viewport as a PNG, as playwright's screenshot gives it.
+  async screenshot() {
+    return Buffer.from(await this.session.command('GET', '/screenshot'), 'base64');
   }
 
   // The wizard's page goes; the window stays for the next.
