@@ -171,11 +171,11 @@ test('Try again leads back to where the failed action began: the update or the r
 
   await page.click('#un');
   await page.click('[data-o="keep"]');
-  setStatus({ step: 'u_files', pct: 70, error: 'u_files|/Applications/Mirvane.app: Permission denied' });
+  setStatus({ step: 'u_files', pct: 70, error: 'e_files|/Applications/Mirvane.app: Permission denied' });
   await page.click('#ub');
   await page.locator('#re').waitFor();
   assert.equal(await page.textContent('.end h2'), en.err);
-  assert.equal(await page.textContent('.end .txt'), en.u_files);
+  assert.equal(await page.textContent('.end .txt'), en.e_files);
   assert.equal(await page.textContent('.detail'), '/Applications/Mirvane.app: Permission denied');
   setStatus({});
   await page.click('#re');

@@ -258,7 +258,7 @@ test('--uninstall from the installed copy, as Settings starts it, leaves no fold
   const opts = { autostart: true, desktop: true, startmenu: true, launch: false };
   const stopped = await setup.act('install', opts);
   assert.deepEqual(stopped, {
-    step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+    step: 's_short', pct: 65, done: false, error: `e_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
   });
   await fs.rename(box.linuxPath(DESKTOP_LINK), box.linuxPath(`${USER_FOLDER}/Desktop/Other.lnk`));
   assert.equal((await setup.act('install', opts)).error, '');
