@@ -37,8 +37,13 @@ bool writeAll(HANDLE file, std::string_view data) {
 DWORD attributes(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
 
 // The volume and the file's index on it: what makes a file the same under any name.
+// A folder opens only with backup semantics, which asks for no privilege when only its
+// attributes are read.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> fileId(const std::string& path) {
-  File file = open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  HANDLE handle = CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  File file(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
   return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
