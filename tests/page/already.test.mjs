@@ -126,7 +126,10 @@ test('the uninstall view, Cancel back, the removal steps, the last view without 
   await page.click('#un');
   await page.press('[data-o="keep"]', 'Space');
   assert.deepEqual(await on(page), { keep: false });
+  // The browser reports the page's request after the click has returned.
+  const asked = context.waitForEvent('request', { predicate: (request) => new URL(request.url()).pathname === '/api/do' });
   await page.click('#ub');
+  await asked;
   assert.deepEqual(actions, [{ action: 'uninstall', opts: { keep: false } }]);
   assert.deepEqual(await page.$$eval('[data-k]', (items) => items.map((item) => item.dataset.k)),
     ['u_close', 'u_reg', 'u_files']);
