@@ -5,7 +5,7 @@
 
 namespace mirvane {
 
-std::optional<std::string> quitAgent(const Platform& platform) {
+Failure quitAgent(const Platform& platform) {
   const Timings& timings = platform.timings;
   if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
   for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {

@@ -1,8 +1,6 @@
 #pragma once
 // Ending the running agent before its copy is replaced or removed.
-#include <optional>
-#include <string>
-
+#include "core/failure.h"
 #include "core/platform.h"
 
 namespace mirvane {
@@ -10,6 +8,6 @@ namespace mirvane {
 // Asks the agent on the platform's port to quit and waits, for at most
 // timings.quitBound, until the port is free. None once it is (or when nothing
 // answered: something on the port that does not answer is not Mirvane's); else why.
-std::optional<std::string> quitAgent(const Platform& platform);
+Failure quitAgent(const Platform& platform);
 
 }  // namespace mirvane

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "core/failure.h"
+
 namespace mirvane {
 
 std::optional<std::string> readFile(const std::string& path);
-// Everything an open descriptor gives until its end; none on a read error.
-std::optional<std::string> readAll(int fd);
 
 // Replaces the file at path as a whole: the content goes to a temporary file in the
 // same folder, is flushed and renamed over the target, so a reader or a crash never
@@ -21,9 +21,13 @@ bool makeDirs(const std::string& path);
 // there now.
 bool makeDir(const std::string& path);
 
-// Removes whatever is at path, recursively, without following links.
-void removeTree(const std::string& path);
-void removeFile(const std::string& path);
+// Removes whatever is at path, recursively: a link, at path or inside, goes as
+// itself and is never followed. None once nothing is left at path (or nothing was);
+// else why not.
+Failure removeTree(const std::string& path);
+// Removes the file or link at path. None once it is gone (or was never there); else
+// why not.
+Failure removeFile(const std::string& path);
 
 bool exists(const std::string& path);  // symbolic links followed
 bool isDir(const std::string& path);   // symbolic links followed

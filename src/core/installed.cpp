@@ -27,7 +27,7 @@ std::vector<std::string> installFolders(const Places& places) {
 
 std::vector<std::string> installPaths(const Places& places) {
   std::vector<std::string> paths;
-  for (const std::string& folder : installFolders(places)) paths.push_back(joinPath({folder, places.bundleName}));
+  for (const std::string& folder : installFolders(places)) paths.push_back(joinPath({folder, places.copyName}));
   return paths;
 }
 
@@ -57,7 +57,7 @@ std::string foundCopy(const Places& places) {
   // An executable carries no identifier to check: what lies in Mirvane's own folder
   // under Mirvane's name is the copy.
   if (!places.installDir.empty()) {
-    const std::string copy = joinPath({places.installDir, places.bundleName});
+    const std::string copy = joinPath({places.installDir, places.copyName});
     return exists(copy) && !isDir(copy) ? copy : "";
   }
   for (const std::string& path : installPaths(places)) {
@@ -73,11 +73,11 @@ Argv startCopy(const Places& places, const std::string& copy, const Argv& args) 
   return command;
 }
 
-void storeChoices(const std::string& dataDir, const Options& opts) {
+Failure storeChoices(const std::string& dataDir, const Options& opts) {
   Prefs stored = loadPrefs(dataDir);
   stored.games = option(opts, "games");
   stored.autostart = option(opts, "autostart");
-  savePrefs(dataDir, stored);
+  return savePrefs(dataDir, stored);
 }
 
 }  // namespace mirvane

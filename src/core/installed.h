@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/argv.h"
+#include "core/failure.h"
 #include "core/options.h"
 #include "core/places.h"
 
@@ -47,7 +48,7 @@ std::string foundCopy(const Places& places);
 Argv startCopy(const Places& places, const std::string& copy, const Argv& args);
 
 // Keeps the choices of games and autostart in prefs.json in the data folder, with
-// the file's other fields as they were.
-void storeChoices(const std::string& dataDir, const Options& opts);
+// the file's other fields as they were. None once written; else why not.
+Failure storeChoices(const std::string& dataDir, const Options& opts);
 
 }  // namespace mirvane

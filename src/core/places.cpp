@@ -22,7 +22,7 @@ Places systemPlaces(std::string_view executable, std::string_view home, std::str
   if (!home.empty()) places.homeApplications = joinPath({home, "Applications"});
   places.lsregister =
       "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister";
-  places.bundleName = "Mirvane.app";
+  places.copyName = "Mirvane.app";
   return places;
 }
 

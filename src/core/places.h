@@ -15,7 +15,7 @@ struct Places {
   std::string applications;      // the system's Applications folder
   std::string homeApplications;  // home/Applications; "" without a home
   std::string lsregister;        // the LaunchServices registration tool
-  std::string bundleName;        // the name of the installed bundle (on Windows, of the installed executable)
+  std::string copyName;          // the installed copy's file name: the bundle Mirvane.app, or Windows' Mirvane.exe
   // Windows' per-user install folder, which holds the one installed executable; "" on
   // the Mac, whose copies go into the Applications folders.
   std::string installDir;

@@ -44,14 +44,16 @@ Prefs loadPrefs(const std::string& folder) {
   return p;
 }
 
-void savePrefs(const std::string& folder, const Prefs& p) {
+Failure savePrefs(const std::string& folder, const Prefs& p) {
   const std::string content = JsonRecord()
                                   .add("games", p.games)
                                   .add("autostart", p.autostart)
                                   .add("last_check", p.lastCheck)
                                   .add("lang", p.lang)
                                   .indented();
-  writeFile(prefsFile(folder), content);
+  const std::string file = prefsFile(folder);
+  if (writeFile(file, content)) return std::nullopt;
+  return file + ": could not be written";
 }
 
 }  // namespace mirvane

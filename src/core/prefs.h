@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/failure.h"
+
 namespace mirvane {
 
 struct Prefs {
@@ -18,7 +20,8 @@ struct Prefs {
 // default, and a file that is not valid JSON gives all defaults.
 Prefs loadPrefs(const std::string& folder);
 
-// Replaces folder/prefs.json, creating the folder first; failures go unnoticed.
-void savePrefs(const std::string& folder, const Prefs& p);
+// Replaces folder/prefs.json, creating the folder first. None once written; else why
+// not, which a caller that only carries the file's fields over may ignore.
+Failure savePrefs(const std::string& folder, const Prefs& p);
 
 }  // namespace mirvane

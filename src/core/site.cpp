@@ -127,14 +127,15 @@ std::optional<Site> siteFromFile(const std::string& path) {
   return bare;
 }
 
-void saveSite(const std::string& folder, const std::string& site) {
-  if (site.empty() || folder.empty()) return;
+Failure saveSite(const std::string& folder, const std::string& site) {
+  if (site.empty() || folder.empty()) return std::nullopt;
   const std::string path = joinPath({folder, "site.url"});
   const std::string content = site + "\n";
   // Every launch saves the copy and it almost never changes: a copy that already
   // says the same is left alone rather than rewritten and flushed to disk each time.
-  if (readFile(path) == content) return;
-  writeFile(path, content);
+  if (readFile(path) == content) return std::nullopt;
+  if (writeFile(path, content)) return std::nullopt;
+  return path + ": could not be written";
 }
 
 }  // namespace mirvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 namespace mirvane {
 
 // The site as the program uses it, all worked out once, when its address is read.
@@ -41,7 +43,9 @@ class Site {
 std::optional<Site> siteFromFile(const std::string& path);
 
 // Replaces folder/site.url with the site address and a line feed, creating the folder
-// first. Does nothing when site or folder is empty; failures go unnoticed.
-void saveSite(const std::string& folder, const std::string& site);
+// first. Does nothing when site or folder is empty. None once the file says site (or
+// there was nothing to save); else why not, which a launch that only keeps the file
+// current may ignore.
+Failure saveSite(const std::string& folder, const std::string& site);
 
 }  // namespace mirvane

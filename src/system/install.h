@@ -1,7 +1,8 @@
 #pragma once
-// Installation: copies the running application bundle into an Applications folder (on
-// Windows the executable into the per-user install folder) and prepares the copy for
-// use, reporting each step through the progress record.
+// Installation: copies the running program where the platform installs it (on a Mac
+// the application bundle into an Applications folder, on Windows the executable into
+// the per-user program folder) and prepares the copy for use, reporting each step
+// through the progress record (core/steps.h says how).
 #include <optional>
 #include <string>
 
@@ -11,13 +12,12 @@
 
 namespace mirvane {
 
-// Asks the running agent to quit, installs the bundle that holds the executable (on
-// Windows the executable, with its shortcuts and its registry entries) and keeps site
-// as the data directory's site address. Returns the path of the installed copy, or
-// none after setting the error of the record. Options read: games, autostart, and on
-// Windows desktop and startmenu.
-std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
-                                      Job& progress);
+// Asks the running agent to quit, installs the running program (on Windows with its
+// shortcuts and its registry entries) and keeps site as the data directory's site
+// address. Returns the path of the installed copy, or none after setting the error
+// of the record. Options read: games, autostart, and on Windows desktop and startmenu.
+std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
+                                           Job& progress);
 
 // The page's options as the installation left them, read back from the machine: games
 // from prefs.json; autostart from the LaunchAgent (on Windows the Run value) that

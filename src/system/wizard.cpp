@@ -57,7 +57,7 @@ bool wantsWizard(const Places& places, const Argv& args) {
   // Every copy of the executable but the installed one sets up, wherever it was saved;
   // an executable of unknown path runs as the companion, as on the Mac.
   if (installsOneExecutable(places))
-    return !places.executable.empty() && !sameFile(places.executable, joinPath({places.installDir, places.bundleName}));
+    return !places.executable.empty() && !sameFile(places.executable, joinPath({places.installDir, places.copyName}));
   std::string bundle = bundlePath(places.executable);
   if (bundle.empty()) return false;
   return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
@@ -69,7 +69,7 @@ Wizard::Wizard(const Platform& platform, std::string site, WizardStart start)
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
   auto installedIn = [&places](const std::string& folder) {
-    return !folder.empty() && exists(joinPath({folder, places.bundleName}));
+    return !folder.empty() && exists(joinPath({folder, places.copyName}));
   };
   const bool installed =
       installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
@@ -103,7 +103,7 @@ void Wizard::wizardAct(const std::string& action, const Options& opts) {
 void Wizard::install(const Options& opts) {
   // A second press while an installation runs would copy over the copy in progress.
   if (busy_.exchange(true)) return;
-  auto installed = macInstall(platform_, site_, opts, *job_);
+  auto installed = runInstallation(platform_, site_, opts, *job_);
   if (installed) {
     std::lock_guard lock(mu_);
     installedPath_ = *installed;
@@ -119,7 +119,7 @@ void Wizard::uninstall(const Options& opts) {
   // Removing while an installation copies, or twice at once, would race over the
   // same files.
   if (busy_.exchange(true)) return;
-  if (macUninstall(platform_, opts, *job_)) {
+  if (runRemoval(platform_, opts, *job_)) {
     std::lock_guard lock(mu_);
     installedPath_.clear();
   }
@@ -134,7 +134,7 @@ void Wizard::launchInstalled() {
     // The copy that was found, in the home's Applications folder too; the system's
     // folder when there is none.
     if (installedPath_.empty()) installedPath_ = foundCopy(places);
-    if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.bundleName});
+    if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.copyName});
     path = installedPath_;
   }
   handOver(platform_, startCopy(places, path, {}));

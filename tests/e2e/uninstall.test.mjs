@@ -184,7 +184,7 @@ test('a window that does not close stops the removal before anything goes; Try a
 
     await first.act('uninstall', { keep: false });
     assert.deepEqual(await first.outcome(), {
-      step: 'u_close', pct: 10, done: false, error: 'u_close|a Mirvane window did not close',
+      step: 'u_close', pct: 10, done: false, error: 'e_close|a Mirvane window did not close',
     });
     assert.ok(window.running);
     assert.equal(await present(copy), true);
@@ -212,7 +212,7 @@ test('a bundle of another maker at the install path is left whole and named', { 
   assert.equal(doc.installed_version, '');
   await wizard.act('uninstall', { keep: false });
   assert.deepEqual(await wizard.outcome(), {
-    step: 'u_files', pct: 70, done: false, error: `u_files|${copy}: not a Mirvane bundle, left in place`,
+    step: 'u_files', pct: 70, done: false, error: `e_files|${copy}: not a Mirvane bundle, left in place`,
   });
   assert.equal(await box.readFile(path.join(copy, 'Contents', 'MacOS', 'Mirvane')), 'theirs');
   assert.equal(await present(box.dataDir), false);
@@ -227,7 +227,7 @@ test('a folder the removal may not change stops it at its step; the second try f
     await fsp.chmod(box.applications, 0o555);
     await first.act('uninstall', { keep: false });
     assert.deepEqual(await first.outcome(), {
-      step: 'u_files', pct: 70, done: false, error: `u_files|${copy}: Permission denied`,
+      step: 'u_files', pct: 70, done: false, error: `e_files|${copy}: Permission denied`,
     });
     // What went before stays removed; the copy is whole and the data folder untouched.
     assert.equal(await present(launchAgent), false);
@@ -302,7 +302,7 @@ test('remains under the removal\'s name are cleared only when they are Mirvane\'
     await wizard.act('uninstall', { keep: true });
     assert.deepEqual(await wizard.outcome(), {
       step: 'u_files', pct: 70, done: false,
-      error: `u_files|${remains}: not a Mirvane bundle, left in place\n`
+      error: `e_files|${remains}: not a Mirvane bundle, left in place\n`
         + `${copy}: left in place, as ${remains} is not Mirvane's`,
     });
     assert.equal(await box.readFile(path.join(remains, 'Contents', 'Info.plist')), OTHERS_PLIST);
@@ -363,7 +363,7 @@ test('a HOME that is no absolute path counts as none: nothing is installed or re
     const removal = await startHomeless(copyExe, ['--uninstall'], 2);
     await removal.act('uninstall', { keep: false });
     assert.deepEqual(await removal.outcome(), {
-      step: 'u_close', pct: 10, done: false, error: 'u_close|HOME is not set to an absolute path: nothing was removed',
+      step: 'u_close', pct: 10, done: false, error: 'e_folders|HOME is not set to an absolute path: nothing was removed',
     });
     assert.equal(await present(copy), true);
     assert.equal(await present(path.join(box.dataDir, 'prefs.json')), true);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <boost/json/parse.hpp>
 #include <future>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/version.h"
+#include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
@@ -45,7 +47,7 @@ class InstallTest : public testing::Test {
     clock.onSleep = [this](std::chrono::milliseconds wait) { record("wait " + std::to_string(wait.count())); };
   }
 
-  std::optional<std::string> install(const Options& opts) { return macInstall(platform, site, opts, progress); }
+  std::optional<std::string> install(const Options& opts) { return runInstallation(platform, site, opts, progress); }
   std::string exe() const { return source + "/Contents/MacOS/Mirvane"; }
   // Notes what the installation calls out to, with the status at that moment.
   void record(const std::string& call) {
@@ -179,6 +181,45 @@ TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
   refused.clear();
   EXPECT_TRUE(install({}));
   EXPECT_EQ(progress.status(), status("s_done", 100, true));
+}
+
+// A choice the machine cannot keep is no installation that went through: the step
+// fails with the reason, and Try again once the obstacle is gone finishes the job.
+// Each obstacle is a file where a folder must be, which holds for root too.
+TEST_F(InstallTest, AChoiceThatCannotBeKeptFailsItsStep) {
+  struct Case {
+    const char* name;
+    std::string blocked;  // a file here stops the writing
+    std::string written;  // the file that cannot be written
+    Options opts;
+    const char* step;
+    const char* error;
+  };
+  // A copy the failed run left is Mirvane's, for Try again to replace.
+  test::layBundle(source);
+  const std::string dataDir = platform.places.dataDir;
+  const std::string agents = parentPath(launchAgent);
+  const Case cases[] = {
+      {"the site", dataDir, dataDir + "/site.url", {}, "s_cfg", "e_save|"},
+      {"the choices", dataDir + "/prefs.json", dataDir + "/prefs.json", {}, "s_cfg", "e_save|"},
+      {"start at login", agents, launchAgent, {{"autostart", true}}, "s_reg", "e_reg|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeTree(dataDir);
+    removeTree(agents);
+    // A folder in the way of a file, or a file in the way of a folder.
+    if (c.blocked == c.written) makeDirs(c.blocked + "/in the way");
+    else writeFile(c.blocked, "in the way");
+    EXPECT_FALSE(install(c.opts));
+    const boost::json::value failed = boost::json::parse(progress.status());
+    EXPECT_EQ(failed.at("step").as_string(), c.step);
+    EXPECT_EQ(failed.at("error").as_string(), c.error + c.written + ": could not be written");
+
+    removeTree(c.blocked);
+    EXPECT_TRUE(install(c.opts));
+    EXPECT_EQ(progress.status(), status("s_done", 100, true));
+  }
 }
 
 TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {

@@ -86,7 +86,7 @@ class UninstallTest : public testing::Test {
   }
 
   const Places& places() const { return platform.places; }
-  bool uninstall(const Options& opts) { return macUninstall(platform, opts, progress); }
+  bool uninstall(const Options& opts) { return runRemoval(platform, opts, progress); }
   std::vector<Argv> registrations() const {
     std::vector<Argv> found;
     for (const Argv& call : runner.calls())
@@ -188,7 +188,7 @@ TEST_F(UninstallTest, AWindowThatStaysStopsTheRemoval) {
   stubborn = {812};
   EXPECT_FALSE(uninstall({}));
   EXPECT_EQ(progress.status(),
-            R"({"step":"u_close","pct":10,"done":false,"error":"u_close|a Mirvane window did not close"})");
+            R"({"step":"u_close","pct":10,"done":false,"error":"e_close|a Mirvane window did not close"})");
   EXPECT_EQ(runner.terminated(), std::vector<ProcessId>{812});  // asked once, not again and again
   EXPECT_TRUE(exists(launchAgent));
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
@@ -231,7 +231,7 @@ TEST_F(UninstallTest, LeavesWhatIsNotMirvanesAndSaysSo) {
     const std::size_t before = registrations().size();
 
     EXPECT_FALSE(uninstall({}));
-    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +
+    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"e_files|)" + systemCopy +
                                      R"(: not a Mirvane bundle, left in place"})");
     EXPECT_TRUE(exists(systemCopy));
     EXPECT_FALSE(exists(homeCopy));
@@ -288,7 +288,7 @@ TEST_F(UninstallTest, WithoutAHomeTouchesNothing) {
   EXPECT_FALSE(uninstall({}));
   EXPECT_EQ(progress.status(),
             R"({"step":"u_close","pct":10,"done":false,)"
-            R"("error":"u_close|HOME is not set to an absolute path: nothing was removed"})");
+            R"("error":"e_folders|HOME is not set to an absolute path: nothing was removed"})");
   EXPECT_EQ(agent.quits, 0);
   EXPECT_TRUE(registrations().empty());
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
@@ -299,7 +299,7 @@ TEST_F(UninstallTest, AnAgentThatDoesNotQuitStopsTheRemoval) {
   platform.agentPort = stubborn.port();
   EXPECT_FALSE(uninstall({}));
   EXPECT_EQ(progress.status(),
-            R"({"step":"u_close","pct":10,"done":false,"error":"u_close|the running Mirvane did not quit"})");
+            R"({"step":"u_close","pct":10,"done":false,"error":"e_close|the running Mirvane did not quit"})");
   EXPECT_TRUE(exists(launchAgent));
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
 }
@@ -334,7 +334,7 @@ TEST_F(UninstallTest, NeverRemovesACopyThatHoldsTheProgram) {
   platform.places.executable = systemCopy + "/Contents/Resources/Inner.app/Contents/MacOS/Mirvane";
   layBundle(systemCopy + "/Contents/Resources/Inner.app");
   EXPECT_FALSE(uninstall({}));
-  EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +
+  EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"e_files|)" + systemCopy +
                                    R"(: holds the copy this program runs from, left in place"})");
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
   EXPECT_FALSE(exists(homeCopy));
@@ -375,7 +375,7 @@ TEST_F(UninstallTest, WhatReplacedACheckedCopyIsPutBack) {
       return 0;
     };
     EXPECT_FALSE(uninstall({}));
-    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + systemCopy +
+    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"e_files|)" + systemCopy +
                                      R"(: changed after it was checked, left in place"})");
     EXPECT_TRUE(exists(systemCopy + "/Contents/Info.plist"));
     EXPECT_FALSE(exists(root / "Applications/.Mirvane.app.removing"));
@@ -411,7 +411,7 @@ TEST_F(UninstallTest, RemainsAreClearedOnlyWhenTheyAreMirvanes) {
       continue;
     }
     EXPECT_FALSE(uninstall({}));
-    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + remains +
+    EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"e_files|)" + remains +
                                      R"(: not a Mirvane bundle, left in place\n)" + systemCopy +
                                      R"(: left in place, as )" + remains + R"( is not Mirvane's"})");
     EXPECT_TRUE(exists(remains + "/Contents"));
@@ -434,7 +434,7 @@ TEST_F(UninstallTest, AFolderItMayNotChangeStopsAtItsStep) {
   if (geteuid() == 0) GTEST_SKIP() << "root may change any folder; the black-box test runs this as nobody";
   ASSERT_EQ(chmod((root / "home/Applications").c_str(), 0555), 0);
   EXPECT_FALSE(uninstall({}));
-  EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"u_files|)" + homeCopy +
+  EXPECT_EQ(progress.status(), R"({"step":"u_files","pct":70,"done":false,"error":"e_files|)" + homeCopy +
                                    R"(: Permission denied"})");
   EXPECT_TRUE(isMirvaneBundle(homeCopy));
   EXPECT_TRUE(exists(places().dataDir));

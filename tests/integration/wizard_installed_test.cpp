@@ -89,7 +89,7 @@ TEST_F(WizardInstalled, InfoKeepsItsFieldsAndTellsTheStoredChoicesAndVersion) {
 // they are what the machine holds.
 TEST_F(WizardInstalled, InfoOnWindowsTellsTheInstallFolderAndItsDefaults) {
   platform.places.installDir = root / "home/AppData/Local/Programs/Mirvane";
-  platform.places.bundleName = "Mirvane.exe";
+  platform.places.copyName = "Mirvane.exe";
   savePrefs(platform.places.dataDir, {.games = false, .autostart = false, .lastCheck = 0, .lang = ""});
   boost::json::object doc = info();
   EXPECT_EQ(jsonSorted(doc.at("defaults")),

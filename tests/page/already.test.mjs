@@ -130,7 +130,10 @@ test('the uninstall view, Cancel back, the removal steps, the last view without 
   await page.click('#un');
   await page.press('[data-o="keep"]', 'Space');
   assert.deepEqual(await on(page), { keep: false });
+  // The browser reports the page's request after the click has returned.
+  const asked = context.waitForEvent('request', { predicate: (request) => new URL(request.url()).pathname === '/api/do' });
   await page.click('#ub');
+  await asked;
   assert.deepEqual(actions, [{ action: 'uninstall', opts: { keep: false } }]);
   assert.deepEqual(await page.$$eval('[data-k]', (items) => items.map((item) => item.dataset.k)),
     ['u_close', 'u_reg', 'u_files']);
@@ -175,11 +178,11 @@ test('Try again leads back to where the failed action began: the update or the r
 
   await page.click('#un');
   await page.click('[data-o="keep"]');
-  setStatus({ step: 'u_files', pct: 70, error: 'u_files|/Applications/Mirvane.app: Permission denied' });
+  setStatus({ step: 'u_files', pct: 70, error: 'e_files|/Applications/Mirvane.app: Permission denied' });
   await page.click('#ub');
   await page.locator('#re').waitFor();
   assert.equal(await page.textContent('.end h2'), en.err);
-  assert.equal(await page.textContent('.end .txt'), en.u_files);
+  assert.equal(await page.textContent('.end .txt'), en.e_files);
   assert.equal(await page.textContent('.detail'), '/Applications/Mirvane.app: Permission denied');
   setStatus({});
   await page.click('#re');

@@ -14,7 +14,7 @@ const source = fs.readFileSync(
 function loadCatalogue() {
   const context = vm.createContext({});
   vm.runInContext(source, context);
-  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ASSISTIVE_TEXTS, strings })', context);
+  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, ASSISTIVE_TEXTS, strings })', context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -26,6 +26,8 @@ const KEYS = [
   'u_bye', 'err', 'retry', 'e_dir', 'e_copy', 'e_bundle', 'mac_move', 'legal', 'terms', 'version',
   'opening',
 ];
+// The steps' error messages beyond the rows' e_dir, e_copy and e_bundle.
+const ERROR_KEYS = ['e_close', 'e_save', 'e_short', 'e_reg', 'e_folders', 'e_unshort', 'e_unreg', 'e_files'];
 const CODES = [
   'tr', 'en', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'ru', 'uk', 'pl', 'az', 'ar', 'fa', 'ur',
   'hi', 'id', 'ja', 'ko', 'zh', 'el', 'sv', 'ro', 'hu', 'cs', 'bg', 'vi', 'th', 'sq', 'ku',
@@ -60,7 +62,7 @@ test('30 rows of 47 filled fields, one {terms} each, the name kept, no markup', 
 
 test('the look-up fills what a row lacks from English', () => {
   const english = loadCatalogue().strings('en');
-  assert.equal(Object.keys(english).length, 47);
+  assert.equal(Object.keys(english).length, 47 + ERROR_KEYS.length);
   const cases = [
     // name, change to the catalogue, code asked for, keys expected in English
     ['an unknown code', () => {}, 'xx', KEYS],
@@ -74,7 +76,7 @@ test('the look-up fills what a row lacks from English', () => {
     const german = catalogue.strings('de');
     change(catalogue.L);
     const set = catalogue.strings(code);
-    assert.deepEqual(Object.keys(set), KEYS, name);
+    assert.deepEqual(Object.keys(set), [...KEYS, ...ERROR_KEYS], name);
     for (const key of KEYS) {
       assert.equal(set[key], inEnglish.includes(key) ? english[key] : german[key], `${name}: ${key}`);
     }
@@ -129,6 +131,33 @@ test("the Mac's own wordings, in every language, where the rows speak of shortcu
   assert.equal(strings('de', 'mac').ready_sub, mac.ready_sub.en);
   assert.deepEqual(strings('de', 'windows'), strings('de'));
   assert.deepEqual(strings('de', 'constructor'), strings('de'));
+});
+
+// A failed step names a message of the catalogue, never a step label: the rows' e_
+// fields, or these, kept beside the rows in every language.
+test('the error messages of the steps, in every language, found as the rows\' are', () => {
+  const { L, ERROR_TEXTS, strings } = loadCatalogue();
+  assert.deepEqual(Object.keys(ERROR_TEXTS), ERROR_KEYS);
+  for (const key of ERROR_KEYS) {
+    assert.deepEqual(Object.keys(ERROR_TEXTS[key]), CODES, key);
+    const texts = new Set();
+    for (const code of CODES) {
+      const text = ERROR_TEXTS[key][code];
+      const where = `${key}.${code}`;
+      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(text, /[<>|\n\r]/, where);
+      if (ERROR_TEXTS[key].en.includes('Mirvane')) assert.ok(text.includes('Mirvane'), `${where} drops the name`);
+      assert.equal(strings(code)[key], text, where);
+      assert.equal(strings(code, 'mac')[key], text, where);
+      texts.add(text);
+    }
+    // A text left in English in another language would show as the same text.
+    assert.equal(texts.size, CODES.length, `${key}: a language repeats another's text`);
+  }
+  // A language the table lacks takes the English message.
+  delete ERROR_TEXTS.e_save.de;
+  assert.equal(strings('de').e_save, ERROR_TEXTS.e_save.en);
+  assert.ok(Object.keys(L).every((code) => L[code].split('|').length === 47));
 });
 
 test('every language shows its legal line with exactly one link, where {terms} stands', async (t) => {

@@ -36,7 +36,7 @@ for (const engine of ENGINES) {
     const problems = [];
 
     await installViews(at, reopen, languageWalk(engine, at, textSets, problems), {
-      steps: STATUS_KEYS, errors: ['e_copy|', 'e_bundle|'],
+      steps: STATUS_KEYS, errors: ['e_copy|', 'e_bundle|', 'e_save|', 'e_reg|'],
     });
 
     assert.deepEqual(problems, []);
@@ -51,7 +51,7 @@ for (const engine of ENGINES) {
 
     await removalViews(at, reopen, languageWalk(engine, at, textSets, problems), {
       steps: REMOVAL_KEYS,
-      error: 'u_files|/Users/someone/Library/Application Support/Mirvane: holds the copy this program runs from, '
+      error: 'e_files|/Users/someone/Library/Application Support/Mirvane: holds the copy this program runs from, '
         + 'left in place',
     });
 

@@ -32,7 +32,7 @@ TEST(Places, FollowHomeAndTmpdir) {
     EXPECT_EQ(places.homeApplications, c.homeApplications) << c.home;
     EXPECT_EQ(places.wizardProfileDir, c.wizardProfile) << c.tmpdir;
     EXPECT_EQ(places.applications, "/Applications");
-    EXPECT_EQ(places.bundleName, "Mirvane.app");
+    EXPECT_EQ(places.copyName, "Mirvane.app");
     EXPECT_EQ(places.lsregister,
               "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/"
               "lsregister");

@@ -55,7 +55,7 @@ TEST(WantsWizard, OnWindowsEveryCopyButTheInstalledOne) {
   test::TempDir root;
   Places places = systemPlaces("", root.path(), "");
   places.installDir = root / "Programs/Mirvane";
-  places.bundleName = "Mirvane.exe";
+  places.copyName = "Mirvane.exe";
   const std::string installed = places.installDir + "/Mirvane.exe";
   writeFile(installed, "installed");
   writeFile(root / "Downloads/Mirvane.exe", "downloaded");

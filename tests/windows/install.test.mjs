@@ -356,7 +356,7 @@ describe('--uninstall from the installed copy, as Settings starts it', () => {
 
   test('another program\'s shortcut under Mirvane\'s name stops the installation at its step', SLOW, async () => {
     assert.deepEqual((await stopped()).status, {
-      step: 's_short', pct: 65, done: false, error: `s_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
+      step: 's_short', pct: 65, done: false, error: `e_short|${DESKTOP_LINK}: not Mirvane's shortcut, left in place`,
     });
   });
 

@@ -12,10 +12,10 @@
 
 #include "core/app_events.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/platform.h"
 #include "system/windows/copy_file.h"
 #include "system/windows/registry.h"
-#include "system/windows/remove_tree.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_runner.h"
 #include "test_places.h"
@@ -168,11 +168,11 @@ TEST(Installation, AFolderIsRemovedWholeWithoutEnteringALink) {
   ASSERT_TRUE(CreateSymbolicLinkW(widen(folder + "/Profile/link").c_str(), widen(outside).c_str(),
                                  SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
 
-  EXPECT_EQ(removeTreeHere(folder), std::nullopt);
+  EXPECT_EQ(removeTree(folder), std::nullopt);
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"outside"});
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(widen(outside + "/keep.txt"))));
-  EXPECT_EQ(removeTreeHere(folder), std::nullopt);  // nothing there: removed
-  EXPECT_EQ(removeTreeHere(scratch / "outside/keep.txt"), std::nullopt);
+  EXPECT_EQ(removeTree(folder), std::nullopt);  // nothing there: removed
+  EXPECT_EQ(removeTree(scratch / "outside/keep.txt"), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(widen(outside + "/keep.txt"))));
 }
 

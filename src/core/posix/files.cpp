@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/paths.h"
+#include "core/posix/read_all.h"
 #include "http/unique_fd.h"
 
 namespace mirvane {
@@ -70,12 +72,17 @@ bool makeDir(const std::string& path) {
   return true;
 }
 
-void removeTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
+Failure removeTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (!error) return std::nullopt;
+  return path + ": " + error.message();
 }
 
-void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+Failure removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  return path + ": " + std::strerror(errno);
+}
 
 bool exists(const std::string& path) {
   struct stat st{};

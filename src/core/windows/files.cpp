@@ -1,14 +1,13 @@
 #include "core/files.h"
 
-#include <io.h>
 #include <windows.h>
 
-#include <filesystem>
 #include <optional>
 #include <tuple>
 
 #include "core/paths.h"
 #include "core/windows/scoped_handle.h"
+#include "core/windows/system_error.h"
 #include "text/utf16.h"
 
 namespace mirvane {
@@ -34,11 +33,44 @@ bool writeAll(HANDLE file, std::string_view data) {
 DWORD attributes(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
 
 // The volume and the file's index on it: what makes a file the same under any name.
+// A folder opens only with backup semantics, which asks for no privilege when only its
+// attributes are read.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> fileId(const std::string& path) {
-  File file = open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  const File file(CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
   return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Whether every entry of the folder, not a reparse point itself, is removed.
+bool removeEntries(const std::wstring& folder);
+
+// Removes what is at path, read-only too. A reparse point (a junction or a symbolic
+// link) goes as itself and is never entered, so nothing it leads to is touched.
+bool removeAt(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return absent(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) || absent(GetLastError());
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !removeEntries(path)) return false;
+  // A directory link goes as a folder of its own, with what it leads to untouched.
+  return RemoveDirectoryW(path.c_str()) || absent(GetLastError());
+}
+
+bool removeEntries(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return absent(GetLastError()) || GetLastError() == ERROR_NO_MORE_FILES;
+  bool removed = true;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") removed = removeAt(folder + L"\\" + name) && removed;
+  } while (FindNextFileW(find.get(), &entry));
+  return removed;
 }
 
 }  // namespace
@@ -54,17 +86,6 @@ std::optional<std::string> readFile(const std::string& path) {
     out.append(buf, got);
   }
   return std::nullopt;
-}
-
-std::optional<std::string> readAll(int fd) {
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    const int n = ::_read(fd, buf, sizeof buf);
-    if (n == 0) return out;
-    if (n < 0) return std::nullopt;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
 }
 
 // Windows keeps no Unix modes: the file gets the folder's inherited access rights.
@@ -86,12 +107,15 @@ bool writeFile(const std::string& path, std::string_view content) {
 
 bool makeDir(const std::string& path) { return CreateDirectoryW(widen(path).c_str(), nullptr) || isDir(path); }
 
-void removeTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(widen(path)), ec);
+Failure removeTree(const std::string& path) {
+  if (removeAt(widen(path))) return std::nullopt;
+  return failedAt(path);
 }
 
-void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+Failure removeFile(const std::string& path) {
+  if (DeleteFileW(widen(path).c_str()) || absent(GetLastError())) return std::nullopt;
+  return failedAt(path);
+}
 
 bool exists(const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; }
 

@@ -1,13 +1,13 @@
 #include "system/install.h"
 
-#include <sys/stat.h>
+#include "system/posix/bundle_setup.h"
 
 #include "core/agent_client.h"
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"
 #include "core/prefs.h"
-#include "core/site.h"
+#include "core/steps.h"
 
 namespace mirvane {
 namespace {
@@ -42,13 +42,6 @@ std::string launchAgentPlist(const std::string& bundle) {
          "</dict></plist>\n";
 }
 
-// Whether two paths name the same file-system object, links followed.
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 enum class Copy { done, failed, ontoItself, othersBundle };
 
 Copy copyBundle(const Platform& platform, const std::string& source, const std::string& destination) {
@@ -58,38 +51,21 @@ Copy copyBundle(const Platform& platform, const std::string& source, const std::
   // Another program's bundle under Mirvane's name is the user's, never Mirvane's to
   // replace. A copy of Mirvane, or one too broken to say whose it is, is replaced.
   if (isOtherBundle(destination)) return Copy::othersBundle;
+  // What cannot be removed shows in the copy that follows.
   removeTree(destination);
   return platform.runner.run({"ditto", source, destination}) == 0 ? Copy::done : Copy::failed;
 }
 
-// Copies the bundle into the first folder that takes it; none when none does, with
-// the reason in why when there is one to tell.
-std::optional<std::string> placeBundle(const Platform& platform, const std::string& source, std::string& why) {
-  for (const std::string& folder : installFolders(platform.places)) {
-    makeDirs(folder);
-    std::string destination = joinPath({folder, platform.places.bundleName});
-    switch (copyBundle(platform, source, destination)) {
-      case Copy::done: return destination;
-      case Copy::ontoItself: return std::nullopt;
-      case Copy::othersBundle:
-        why = destination + ": not a Mirvane bundle, left in place";
-        return std::nullopt;
-      case Copy::failed: continue;
-    }
-  }
-  return std::nullopt;
-}
-
 // Writes the LaunchAgent in the home folder that starts the bundle at login, or
-// removes it. Without a home folder there is none to write.
-void setAutostart(const std::string& home, const std::string& bundle, bool on) {
+// removes it. Without a home folder there is none to write. A choice that cannot be
+// kept fails as the removal's does: the page would otherwise promise a start at
+// login that never comes.
+Failure setAutostart(const std::string& home, const std::string& bundle, bool on) {
   const std::string file = launchAgentPath(home);
-  if (file.empty()) return;
-  if (!on) {
-    removeFile(file);
-    return;
-  }
-  writeFile(file, launchAgentPlist(bundle));
+  if (file.empty()) return std::nullopt;
+  if (!on) return removeFile(file);
+  if (writeFile(file, launchAgentPlist(bundle))) return std::nullopt;
+  return file + ": could not be written";
 }
 
 }  // namespace
@@ -107,43 +83,55 @@ Options storedOptions(const Places& places) {
 
 std::string installedVersion(const Places& places) { return bundleVersion(foundCopy(places)); }
 
-std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
-                                      Job& progress) {
-  const Places& places = platform.places;
-  progress.reset();
-  std::string source = bundlePath(places.executable);
-  if (source.empty()) {
-    progress.fail("e_bundle|");
-    return std::nullopt;
-  }
-  progress.set("s_prep", 6);
+Failure BundleSetup::findSource() {
+  source_ = bundlePath(platform_.places.executable);
+  if (source_.empty()) return "";
+  return std::nullopt;
+}
 
+Failure BundleSetup::closeAgent() {
   // A running agent, an earlier copy, ends before its bundle is replaced; its answer
   // does not matter.
-  pokeAgent("/quit", platform.agentPort, platform.timings.agentClientTimeout);
-  platform.clock.sleep(platform.timings.quitWait);
+  pokeAgent("/quit", platform_.agentPort, platform_.timings.agentClientTimeout);
+  platform_.clock.sleep(platform_.timings.quitWait);
+  return std::nullopt;
+}
 
-  progress.set("s_copy", 20);
-  std::string why;
-  auto destination = placeBundle(platform, source, why);
-  if (!destination) {
-    progress.fail("e_copy|" + why);
-    return std::nullopt;
+// Copies the bundle into the first folder that takes it. A copy that fails without
+// a reason to tell fails with an empty one.
+Failure BundleSetup::placeCopy() {
+  for (const std::string& folder : installFolders(platform_.places)) {
+    makeDirs(folder);
+    const std::string destination = joinPath({folder, platform_.places.copyName});
+    switch (copyBundle(platform_, source_, destination)) {
+      case Copy::done: copy_ = destination; return std::nullopt;
+      case Copy::ontoItself: return "";
+      case Copy::othersBundle: return destination + ": not a Mirvane bundle, left in place";
+      case Copy::failed: continue;
+    }
   }
+  return "";
+}
 
-  progress.set("s_cfg", 62);
-  platform.runner.run({"xattr", "-dr", "com.apple.quarantine", *destination});
-  saveSite(places.dataDir, site);
-  storeChoices(places.dataDir, opts);
+Failure BundleSetup::clearDownloadMark() {
+  // The tool's outcome is not the installation's: a copy without the mark has none
+  // to lose.
+  platform_.runner.run({"xattr", "-dr", "com.apple.quarantine", copy_});
+  return std::nullopt;
+}
 
-  progress.set("s_reg", 82);
-  setAutostart(places.home, *destination, option(opts, "autostart"));
-  platform.runner.run({places.lsregister, "-f", *destination});
-  platform.clock.sleep(platform.timings.registerWait);
+Failure BundleSetup::writeRegistrations(const std::string&, const Options& opts) {
+  if (Failure failed = setAutostart(platform_.places.home, copy_, option(opts, "autostart"))) return failed;
+  platform_.runner.run({platform_.places.lsregister, "-f", copy_});
+  platform_.clock.sleep(platform_.timings.registerWait);
+  return std::nullopt;
+}
 
-  progress.set("s_done", 100);
-  progress.finish();
-  return destination;
+std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
+                                           Job& progress) {
+  BundleSetup setup(platform);
+  if (!runSteps(bundleInstallation(setup, {platform.places.dataDir, site, opts}), progress)) return std::nullopt;
+  return setup.copy();
 }
 
 }  // namespace mirvane

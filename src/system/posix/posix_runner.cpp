@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files.h"
+#include "core/posix/read_all.h"
 #include "http/unique_fd.h"
 #include "system/posix/posix_variant.h"
 

@@ -1,5 +1,7 @@
 #include "system/uninstall.h"
 
+#include "system/posix/bundle_setup.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +19,10 @@
 #include "core/folder_processes.h"
 #include "core/installed.h"
 #include "core/paths.h"
+#include "core/steps.h"
 
 namespace mirvane {
 namespace {
-
-// Why a step could not go through; none when it did.
-using Failure = std::optional<std::string>;
 
 std::string because(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
@@ -47,20 +47,6 @@ bool holdsRunning(const std::string& path, const std::string& running) {
 Failure closeWindows(const Platform& platform) {
   if (endProcessesHolding(platform, platform.places.profileDir, platform.timings.windowEndBound)) return std::nullopt;
   return "a Mirvane window did not close";
-}
-
-// A file or a link, removed as itself; one that is not there is removed already.
-Failure removeEntry(const std::string& path) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
-  return because(path, errno);
-}
-
-// Links inside the tree, and a link at path itself, are removed as links.
-Failure removeTreeAt(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove_all(path, error);
-  if (!error) return std::nullopt;
-  return path + ": " + error.message();
 }
 
 // A Mirvane bundle as the survey found it: the file-system object, by device and
@@ -108,7 +94,7 @@ Failure removeAllBut(const std::string& folder, const std::string& kept) {
     entries.push_back(it->path().string());
   for (const std::string& entry : entries)
     if (entry != kept)
-      if (Failure failed = removeTreeAt(entry)) return failed;
+      if (Failure failed = removeTree(entry)) return failed;
   return std::nullopt;
 }
 
@@ -122,9 +108,9 @@ Failure removeBundle(const std::string& bundle) {
   if (std::filesystem::symlink_status(contents, error).type() == std::filesystem::file_type::directory) {
     if (Failure failed = removeAllBut(contents, plist)) return failed;
     if (Failure failed = removeAllBut(bundle, contents)) return failed;
-    if (Failure failed = removeEntry(plist)) return failed;
+    if (Failure failed = removeFile(plist)) return failed;
   }
-  return removeTreeAt(bundle);
+  return removeTree(bundle);
 }
 
 // An earlier removal's remains go, if they are Mirvane's; anything else by that name
@@ -152,16 +138,19 @@ Failure removeCopy(const Copy& copy, std::vector<std::string>& left) {
   return std::nullopt;
 }
 
-// What lies at the install paths, sorted by what the removal may do with it.
-struct Survey {
+}  // namespace
+
+struct BundleSurvey {
   std::vector<Copy> copies;         // Mirvane's bundles: unregistered and removed
   std::vector<std::string> links;   // removed as links
   std::vector<std::string> left;    // left in place, each with its reason
 };
 
+namespace {
+
 // Adds the Mirvane bundle at path, unless an earlier install path led to the same
 // one (a home Applications folder that links to the system's, or a home of "/").
-void addCopy(Survey& found, const std::string& path, const std::string& running) {
+void addCopy(BundleSurvey& found, const std::string& path, const std::string& running) {
   const std::optional<Copy> copy = copyAt(path);
   if (!copy) return;
   for (const Copy& counted : found.copies)
@@ -173,9 +162,9 @@ void addCopy(Survey& found, const std::string& path, const std::string& running)
   found.copies.push_back(*copy);
 }
 
-Survey survey(const Places& places) {
+BundleSurvey survey(const Places& places) {
   const std::string running = bundlePath(places.executable);
-  Survey found;
+  BundleSurvey found;
   for (const std::string& path : installPaths(places)) {
     switch (entryAt(path)) {
       case Entry::none: break;
@@ -187,20 +176,20 @@ Survey survey(const Places& places) {
   return found;
 }
 
-Failure unregister(const Platform& platform, const Survey& found) {
-  if (Failure failed = removeEntry(launchAgentPath(platform.places.home))) return failed;
+Failure unregister(const Platform& platform, const BundleSurvey& found) {
+  if (Failure failed = removeFile(launchAgentPath(platform.places.home))) return failed;
   // The registration tool's outcome is not the removal's: a copy it never knew is
   // no failure.
   for (const Copy& copy : found.copies) platform.runner.run({platform.places.lsregister, "-u", copy.path});
   return std::nullopt;
 }
 
-Failure removeFiles(const Places& places, const Survey& found, bool keep, std::vector<std::string>& left) {
+Failure removeInstalled(const Places& places, const BundleSurvey& found, bool keep, std::vector<std::string>& left) {
   for (const std::string& path : installPaths(places)) {
     if (Failure failed = clearRemains(remainsOf(path), left)) return failed;
   }
   for (const std::string& link : found.links) {
-    if (Failure failed = removeEntry(link)) return failed;
+    if (Failure failed = removeFile(link)) return failed;
   }
   for (const Copy& copy : found.copies) {
     if (Failure failed = removeCopy(copy, left)) return failed;
@@ -210,7 +199,7 @@ Failure removeFiles(const Places& places, const Survey& found, bool keep, std::v
     left.push_back(places.dataDir + ": holds the copy this program runs from, left in place");
     return std::nullopt;
   }
-  return removeTreeAt(places.dataDir);
+  return removeTree(places.dataDir);
 }
 
 std::string lines(const std::vector<std::string>& items) {
@@ -221,44 +210,37 @@ std::string lines(const std::vector<std::string>& items) {
 
 }  // namespace
 
-bool macUninstall(const Platform& platform, const Options& opts, Job& progress) {
-  const Places& places = platform.places;
-  progress.reset();
-  progress.set("u_close", 10);
+// Here, where the survey is known whole.
+BundleSetup::BundleSetup(const Platform& platform) : platform_(platform) {}
+BundleSetup::~BundleSetup() = default;
+
+Failure BundleSetup::findInstallation() {
   // Without a home every folder of the installation would be taken against the
   // working folder, wherever that is.
-  if (places.home.empty()) {
-    progress.fail("u_close|HOME is not set to an absolute path: nothing was removed");
-    return false;
-  }
+  if (platform_.places.home.empty()) return "HOME is not set to an absolute path: nothing was removed";
+  return std::nullopt;
+}
+
+Failure BundleSetup::closeRunning() {
   // The agent first: while it runs it may open a window again.
-  Failure closing = quitAgent(platform);
-  if (!closing) closing = closeWindows(platform);
-  if (closing) {
-    progress.fail("u_close|" + *closing);
-    return false;
-  }
+  if (Failure failed = quitAgent(platform_)) return failed;
+  return closeWindows(platform_);
+}
 
-  progress.set("u_reg", 40);
-  Survey found = survey(places);
-  if (Failure failed = unregister(platform, found)) {
-    progress.fail("u_reg|" + *failed);
-    return false;
-  }
+Failure BundleSetup::removeRegistrations() {
+  found_ = std::make_unique<BundleSurvey>(survey(platform_.places));
+  return unregister(platform_, *found_);
+}
 
-  progress.set("u_files", 70);
-  if (Failure failed = removeFiles(places, found, option(opts, "keep"), found.left)) {
-    progress.fail("u_files|" + *failed);
-    return false;
-  }
-  if (!found.left.empty()) {
-    progress.fail("u_files|" + lines(found.left));
-    return false;
-  }
+Failure BundleSetup::removeFiles(bool keep) {
+  if (Failure failed = removeInstalled(platform_.places, *found_, keep, found_->left)) return failed;
+  if (!found_->left.empty()) return lines(found_->left);
+  return std::nullopt;
+}
 
-  progress.set("u_done", 100);
-  progress.finish();
-  return true;
+bool runRemoval(const Platform& platform, const Options& opts, Job& progress) {
+  BundleSetup setup(platform);
+  return runSteps(bundleRemoval(setup, option(opts, "keep")), progress);
 }
 
 }  // namespace mirvane

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/paths.h"
-#include "system/windows/system_error.h"
+#include "core/windows/system_error.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
@@ -31,8 +31,7 @@ bool isFolder(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> placeCopy(const Platform& platform, const std::string& source,
-                                     const std::string& destination) {
+Failure placeCopy(const Platform& platform, const std::string& source, const std::string& destination) {
   if (isFolder(destination)) return destination + ": not a Mirvane copy, left in place";
   const std::string fresh = destination + ".new";
   if (!CopyFileW(windowsPath(source).c_str(), windowsPath(fresh).c_str(), FALSE)) return failedAt(fresh);

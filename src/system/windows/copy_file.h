@@ -1,9 +1,9 @@
 #pragma once
 // The Windows copy of Mirvane.exe: put in place whole, through a temporary name, and
 // over a running copy too.
-#include <optional>
 #include <string>
 
+#include "core/failure.h"
 #include "core/platform.h"
 
 namespace mirvane {
@@ -13,8 +13,7 @@ namespace mirvane {
 // locked (its process ending, or a scan holding it) is waited for, for at most
 // timings.quitBound, then renamed aside; the next installation or removal clears
 // it. None when the copy lies in place; else why not.
-std::optional<std::string> placeCopy(const Platform& platform, const std::string& source,
-                                     const std::string& destination);
+Failure placeCopy(const Platform& platform, const std::string& source, const std::string& destination);
 
 // Removes the earlier copies that placeCopy left aside beside destination; what is
 // still locked stays for the next time.

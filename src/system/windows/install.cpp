@@ -1,5 +1,7 @@
 #include "system/install.h"
 
+#include "system/windows/executable_setup.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -9,7 +11,7 @@
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"
-#include "core/site.h"
+#include "core/steps.h"
 #include "core/version.h"
 #include "system/windows/copy_file.h"
 #include "system/windows/installation.h"
@@ -22,8 +24,6 @@
 namespace mirvane {
 namespace {
 
-using Failure = std::optional<std::string>;
-
 Failure notWritten(const std::wstring& key) { return "HKCU\\" + narrow(key) + ": could not be written"; }
 
 // A chosen shortcut is written over an earlier one of Mirvane's; one not chosen is
@@ -32,18 +32,10 @@ Failure placeShortcut(const std::string& link, const std::string& copy, bool wan
   if (link.empty()) return wanted ? Failure("no folder for the shortcut") : std::nullopt;
   const bool ours = shortcutStartsCopy(link, copy);
   if (!ours && exists(link)) return wanted ? Failure(link + ": not Mirvane's shortcut, left in place") : std::nullopt;
-  if (!wanted) {
-    if (ours) removeFile(link);
-    return std::nullopt;
-  }
+  if (!wanted) return ours ? removeFile(link) : std::nullopt;
   makeDirs(parentPath(link));
   if (!writeShortcut(link, copy, kAppUserModelId)) return link + ": could not be written";
   return std::nullopt;
-}
-
-Failure placeShortcuts(const Installation& at, const Options& opts) {
-  if (Failure failed = placeShortcut(at.startMenuLink, at.copy, option(opts, "startmenu"))) return failed;
-  return placeShortcut(at.desktopLink, at.copy, option(opts, "desktop"));
 }
 
 // Start at sign-in: the Run value; turned off, it goes only if it starts this copy.
@@ -92,70 +84,56 @@ Failure registerUninstall(const std::string& copy, const std::string& folder, co
   return notWritten(key);
 }
 
-Failure registerCopy(const Installation& at, const std::string& folder, const std::string& site,
-                     const Options& opts) {
-  if (Failure failed = setRunValue(at.copy, option(opts, "autostart"))) return failed;
-  if (Failure failed = registerProtocol(at.copy)) return failed;
-  if (Failure failed = registerUninstall(at.copy, folder, site)) return failed;
+}  // namespace
+
+ExecutableSetup::ExecutableSetup(const Platform& platform)
+    : platform_(platform), at_(installation(platform.places)) {}
+
+Failure ExecutableSetup::findSource() {
+  if (at_.copy.empty() || platform_.places.executable.empty()) return "";
+  return std::nullopt;
+}
+
+Failure ExecutableSetup::prepare() {
+  // What cannot be made or cleared here shows in the copy that follows.
+  makeDirs(platform_.places.installDir);
+  clearAside(at_.copy);
+  clearRemovalRemains();
+  return std::nullopt;
+}
+
+Failure ExecutableSetup::closeAgent() { return quitAgent(platform_); }
+
+Failure ExecutableSetup::placeCopy() {
+  // Run from the installed copy itself, there is nothing to copy.
+  if (sameFile(platform_.places.executable, at_.copy)) return std::nullopt;
+  return mirvane::placeCopy(platform_, platform_.places.executable, at_.copy);
+}
+
+Failure ExecutableSetup::clearDownloadMark() {
+  if (mirvane::clearDownloadMark(at_.copy)) return std::nullopt;
+  return at_.copy + ":Zone.Identifier: could not be removed";
+}
+
+Failure ExecutableSetup::placeShortcuts(const Options& opts) {
+  if (Failure failed = placeShortcut(at_.startMenuLink, at_.copy, option(opts, "startmenu"))) return failed;
+  return placeShortcut(at_.desktopLink, at_.copy, option(opts, "desktop"));
+}
+
+Failure ExecutableSetup::writeRegistrations(const std::string& site, const Options& opts) {
+  if (Failure failed = setRunValue(at_.copy, option(opts, "autostart"))) return failed;
+  if (Failure failed = registerProtocol(at_.copy)) return failed;
+  if (Failure failed = registerUninstall(at_.copy, platform_.places.installDir, site)) return failed;
   // Explorer reads the protocol and the icons again.
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> macInstall(const Platform& platform, const std::string& site, const Options& opts,
-                                      Job& progress) {
-  const Places& places = platform.places;
-  const Installation at = installation(places);
-  progress.reset();
-  if (at.copy.empty() || places.executable.empty()) {
-    progress.fail("e_dir|");
-    return std::nullopt;
-  }
-  progress.set("s_prep", 6);
-  makeDirs(places.installDir);
-  clearAside(at.copy);
-  clearRemovalRemains();
-
-  progress.set("s_close", 14);
-  if (Failure failed = quitAgent(platform)) {
-    progress.fail("s_close|" + *failed);
-    return std::nullopt;
-  }
-
-  progress.set("s_copy", 30);
-  // Run from the installed copy itself, there is nothing to copy.
-  if (!samePath(places.executable, at.copy)) {
-    if (Failure failed = placeCopy(platform, places.executable, at.copy)) {
-      progress.fail("e_copy|" + *failed);
-      return std::nullopt;
-    }
-  }
-  if (!clearDownloadMark(at.copy)) {
-    progress.fail("e_copy|" + at.copy + ":Zone.Identifier: could not be removed");
-    return std::nullopt;
-  }
-
-  progress.set("s_cfg", 50);
-  saveSite(places.dataDir, site);
-  storeChoices(places.dataDir, opts);
-
-  progress.set("s_short", 65);
-  if (Failure failed = placeShortcuts(at, opts)) {
-    progress.fail("s_short|" + *failed);
-    return std::nullopt;
-  }
-
-  progress.set("s_reg", 82);
-  if (Failure failed = registerCopy(at, places.installDir, site, opts)) {
-    progress.fail("s_reg|" + *failed);
-    return std::nullopt;
-  }
-
-  progress.set("s_done", 100);
-  progress.finish();
-  return at.copy;
+std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
+                                           Job& progress) {
+  ExecutableSetup setup(platform);
+  if (!runSteps(executableInstallation(setup, {platform.places.dataDir, site, opts}), progress)) return std::nullopt;
+  return setup.copy();
 }
 
 }  // namespace mirvane

@@ -21,7 +21,7 @@ std::string linkIn(REFKNOWNFOLDERID folder) {
 
 Installation installation(const Places& places) {
   return {
-      .copy = places.installDir.empty() ? "" : joinPath({places.installDir, places.bundleName}),
+      .copy = places.installDir.empty() ? "" : joinPath({places.installDir, places.copyName}),
       .startMenuLink = linkIn(FOLDERID_Programs),
       .desktopLink = linkIn(FOLDERID_Desktop),
   };

@@ -1,5 +1,7 @@
 #include "system/uninstall.h"
 
+#include "system/windows/executable_setup.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -7,17 +9,15 @@
 #include "core/files.h"
 #include "core/folder_processes.h"
 #include "core/paths.h"
+#include "core/steps.h"
 #include "system/windows/installation.h"
 #include "system/windows/registry.h"
-#include "system/windows/remove_tree.h"
 #include "system/windows/self_removal.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
-
-using Failure = std::optional<std::string>;
 
 Failure closeAll(const Platform& platform) {
   // The agent first: while it runs it may open a window again.
@@ -34,8 +34,7 @@ Failure closeAll(const Platform& platform) {
 Failure removeShortcuts(const Installation& at) {
   for (const std::string& link : {at.startMenuLink, at.desktopLink}) {
     if (!shortcutStartsCopy(link, at.copy)) continue;
-    if (!DeleteFileW(windowsPath(link).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-      return link + ": could not be removed";
+    if (Failure failed = removeFile(link)) return failed;
   }
   return std::nullopt;
 }
@@ -59,62 +58,43 @@ Failure unregister(const std::string& copy) {
   return std::nullopt;
 }
 
-bool runsFrom(const Places& places, const std::string& folder) {
-  return samePath(parentPath(places.executable), folder);
-}
-
 Failure removeFiles(const Places& places, bool keep) {
   // Run from the installed copy, the copy first moves out of the folder it removes;
-  // after a failure further on, Try again finds it moved already.
-  if (runsFrom(places, places.installDir)) {
+  // after a failure further on, Try again finds it moved already. The folder is
+  // known by identity, however the program's path spells it (a short name, a
+  // junction), and it is still there when the copy has moved out.
+  if (sameFile(parentPath(places.executable), places.installDir)) {
     if (exists(places.executable))
       if (Failure failed = moveSelfAside()) return failed;
     if (!startCleanup()) return "the clean-up of the moved copy could not start";
   }
-  if (Failure failed = removeTreeHere(places.installDir)) return failed;
+  if (Failure failed = removeTree(places.installDir)) return failed;
   if (keep) return std::nullopt;
-  return removeTreeHere(places.dataDir);
+  return removeTree(places.dataDir);
 }
 
 }  // namespace
 
-bool macUninstall(const Platform& platform, const Options& opts, Job& progress) {
-  const Places& places = platform.places;
-  const Installation at = installation(places);
-  progress.reset();
-  progress.set("u_close", 10);
-  // Without its folders, nothing of the installation can be told apart.
-  if (at.copy.empty() || places.dataDir.empty()) {
-    progress.fail("u_close|the user's local application data folder is unknown: nothing was removed");
-    return false;
-  }
+Failure ExecutableSetup::findInstallation() {
+  if (at_.copy.empty() || platform_.places.dataDir.empty())
+    return "the user's local application data folder is unknown: nothing was removed";
+  return std::nullopt;
+}
+
+Failure ExecutableSetup::closeRunning() {
   clearRemovalRemains();
-  if (Failure failed = closeAll(platform)) {
-    progress.fail("u_close|" + *failed);
-    return false;
-  }
+  return closeAll(platform_);
+}
 
-  progress.set("u_short", 30);
-  if (Failure failed = removeShortcuts(at)) {
-    progress.fail("u_short|" + *failed);
-    return false;
-  }
+Failure ExecutableSetup::removeShortcuts() { return mirvane::removeShortcuts(at_); }
 
-  progress.set("u_reg", 50);
-  if (Failure failed = unregister(at.copy)) {
-    progress.fail("u_reg|" + *failed);
-    return false;
-  }
+Failure ExecutableSetup::removeRegistrations() { return unregister(at_.copy); }
 
-  progress.set("u_files", 70);
-  if (Failure failed = removeFiles(places, option(opts, "keep"))) {
-    progress.fail("u_files|" + *failed);
-    return false;
-  }
+Failure ExecutableSetup::removeFiles(bool keep) { return mirvane::removeFiles(platform_.places, keep); }
 
-  progress.set("u_done", 100);
-  progress.finish();
-  return true;
+bool runRemoval(const Platform& platform, const Options& opts, Job& progress) {
+  ExecutableSetup setup(platform);
+  return runSteps(executableRemoval(setup, option(opts, "keep")), progress);
 }
 
 }  // namespace mirvane

@@ -17,7 +17,7 @@ const STATUS_KEYS = ['s_prep', 's_close', 's_copy', 's_cfg', 's_short', 's_reg',
 const REMOVAL_KEYS = ['u_close', 'u_short', 'u_reg', 'u_files', 'u_done'];
 // The longest reason a removal gives in one line: a folder of the user's with the copy
 // it runs from.
-const REMOVAL_ERROR = `u_files|C:\\Users\\${USER}\\AppData\\Local\\Programs\\Mirvane: holds the copy this program `
+const REMOVAL_ERROR = `e_files|C:\\Users\\${USER}\\AppData\\Local\\Programs\\Mirvane: holds the copy this program `
   + 'runs from, left in place';
 
 const wizards = await WineWizards.open({ after });
@@ -40,7 +40,7 @@ test('every language fits the Windows views of an installation (chromium)', asyn
   const { browser, origin, at, reopen, textSets } = await openSteered(t);
   const problems = [];
   await installViews(at, reopen, languageWalk('chromium', at, textSets, problems, 'windows'), {
-    steps: STATUS_KEYS, errors: ['e_copy|', 'e_dir|'],
+    steps: STATUS_KEYS, errors: ['e_copy|', 'e_dir|', 'e_close|', 'e_save|', 'e_short|', 'e_reg|'],
   });
   assert.deepEqual(problems, []);
   browser.assertClean(origin);

@@ -1,4 +1,4 @@
-#include "system/windows/system_error.h"
+#include "core/windows/system_error.h"
 
 #include <windows.h>
 

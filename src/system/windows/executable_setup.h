@@ -1,0 +1,40 @@
+#pragma once
+// Windows' side of the installation and the removal: Mirvane.exe in the per-user
+// program folder, its Start-menu and Desktop shortcuts, and its entries in the
+// current user's registry (the Run value, the mirvane:// protocol, the entry in
+// Settings -> Apps).
+#include <string>
+
+#include "core/platform.h"
+#include "core/setup_steps.h"
+#include "system/windows/installation.h"
+
+namespace mirvane {
+
+class ExecutableSetup final : public SetupSeam {
+ public:
+  explicit ExecutableSetup(const Platform& platform);
+
+  Failure findSource() override;
+  Failure prepare() override;
+  Failure closeAgent() override;
+  Failure placeCopy() override;
+  Failure clearDownloadMark() override;
+  Failure placeShortcuts(const Options& opts) override;
+  Failure writeRegistrations(const std::string& site, const Options& opts) override;
+
+  Failure findInstallation() override;
+  Failure closeRunning() override;
+  Failure removeShortcuts() override;
+  Failure removeRegistrations() override;
+  Failure removeFiles(bool keep) override;
+
+  // The installed executable's path; "" without a per-user program folder.
+  const std::string& copy() const { return at_.copy; }
+
+ private:
+  const Platform& platform_;
+  const Installation at_;
+};
+
+}  // namespace mirvane
