@@ -66,6 +66,28 @@ function textsOf([selectors, hide]) {
   });
 }
 
+// Runs in the page: holds every animation and transition where it is, or lets them
+// go on again.
+function holdMotion(hold) {
+  for (const animation of document.getAnimations()) {
+    if (hold) animation.pause();
+    else animation.play();
+  }
+}
+
+// A screenshot of the page once it has settled: the same picture twice in a row, and,
+// when `unlike` is given, not that one, so that a change of the page is painted before
+// it is measured (a screenshot may show a frame the engine drew before the change).
+async function stillPicture(page, unlike) {
+  let last = await page.screenshot();
+  for (let tries = 0; tries < 50; tries += 1) {
+    const next = await page.screenshot();
+    if (next.equals(last) && !(unlike && next.equals(unlike.png))) return { ...decodePng(next), png: next };
+    last = next;
+  }
+  throw new Error('the page never settled for a screenshot');
+}
+
 const luminance = (rgb) => {
   const [r, g, b] = rgb.map((c) => {
     const v = c / 255;
@@ -86,10 +108,14 @@ export const contrast = (a, b) => {
 // Gives, for each selector, the ratio and the ratio the text needs.
 export async function measuredContrasts(page, selectors) {
   const texts = await page.evaluate(textsOf, [selectors]);
-  const shown = decodePng(await page.screenshot());
+  // The clouds drift behind the card for ever: with them and every other motion held,
+  // what differs between the two pictures is the texts alone.
+  await page.evaluate(holdMotion, true);
+  const shown = await stillPicture(page);
   await page.evaluate(textsOf, [selectors, true]);
-  const bare = decodePng(await page.screenshot());
+  const bare = await stillPicture(page, shown);
   await page.evaluate(textsOf, [selectors, false]);
+  await page.evaluate(holdMotion, false);
   return texts.map(({ large, boxes }) => {
     const glyphs = [];
     for (const [left, top, right, bottom] of boxes) {
