@@ -23,6 +23,10 @@ const server = createServer(async (req, res) => {
   res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(body);
 });
 
+server.on('error', (error) => {
+  console.error(`site-server: ${error.message}`);
+  process.exit(1);
+});
 server.listen(Number(process.argv[2] ?? 0), '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}`);
 });

@@ -17,7 +17,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { agentAnswers, processesMatching, startDemoSite, waitFor, windowAddress } from '../tests/support/harness.mjs';
-import { INSTALL_FOLDER, USER_FOLDER, WineBox } from '../tests/windows/wine_box.mjs';
+import { INSTALL_FOLDER, SEALED, USER_FOLDER, WineBox } from '../tests/windows/wine_box.mjs';
 import { currentGame, say, showSitePage, walkWizard, windowWith } from './steps.mjs';
 
 const display = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
@@ -162,7 +162,8 @@ async function walkHeadless(box, site) {
 
 async function main() {
   if (await agentAnswers()) throw new Error('an agent already answers on 127.0.0.1:47219; end it first');
-  const { server, address: site } = await startDemoSite();
+  // The download carries the site's address sealed in: the site listens where it says.
+  const { server, address: site } = await startDemoSite(new URL(SEALED.site).port);
   const box = new DemoBox(path.dirname(process.env.WINEPREFIX));
   const windows = [];
   let stopMirror = () => {};
@@ -175,9 +176,10 @@ async function main() {
   process.once('SIGINT', () => { finish(); process.exit(0); });
   try {
     say(`the demo site runs at ${site}; the Wine prefix is at ${box.prefix}`);
-    const exe = await box.layDownload(site);
+    const exe = await box.layDownload(null, SEALED.exe);
     await box.startGame(`${GAME}.exe`, 86_400);
-    say(`starting ${exe} under Wine, as a user would after a download; ${GAME}.exe plays the game`);
+    say(`starting ${exe} under Wine, as a user would after a download: one exe, the site's address sealed in`);
+    say(`${GAME}.exe plays the game`);
     box.start(exe);
 
     if (display) {

@@ -19,6 +19,10 @@ struct Places {
   // Windows' per-user install folder, which holds the one installed executable; "" on
   // the Mac, whose copies go into the Applications folders.
   std::string installDir;
+  // The site address sealed into the executable itself (Windows' resource, which the
+  // signature covers); "" when it carries none, and always on the Mac, whose bundle
+  // carries its site.url among its Resources.
+  std::string sealedSite;
 };
 
 // The places of the program at executable for the given values of HOME and TMPDIR

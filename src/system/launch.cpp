@@ -12,8 +12,11 @@
 namespace mirvane {
 namespace {
 
-// The first candidate that yields a site.
+// A sealed address, if the copy carries one, and nothing else: no site.url that
+// anyone drops beside a signed download or into the data folder may redirect it.
+// Else the first candidate file that yields a site.
 std::optional<Site> findSite(const Places& places) {
+  if (!places.sealedSite.empty()) return Site::parse(places.sealedSite);
   for (const std::string& candidate : sitePaths(places.executable, places.dataDir))
     if (std::optional<Site> site = siteFromFile(candidate)) return site;
   return std::nullopt;
@@ -32,15 +35,16 @@ bool passedLaunchInvite(const Platform& platform) {
 
 std::unique_ptr<AgentTasks> launch(const Platform& platform, const Argv& args) {
   const std::optional<Site> site = findSite(platform.places);
-  if (!site) {
-    tellMissingSite();
+  if (site) saveSite(platform.places.dataDir, site->address());
+
+  // Any copy, the installed one included, removes Mirvane when asked to: the removal
+  // needs no site, so a copy that has lost its own can still be taken off the machine.
+  if (hasArg(args, "--uninstall")) {
+    wizard(platform, site ? site->address() : std::string(), WizardStart::uninstall);
     return nullptr;
   }
-  saveSite(platform.places.dataDir, site->address());
-
-  // Any copy, the installed one included, removes Mirvane when asked to.
-  if (hasArg(args, "--uninstall")) {
-    wizard(platform, site->address(), WizardStart::uninstall);
+  if (!site) {
+    tellMissingSite();
     return nullptr;
   }
   if (wantsWizard(platform.places, args)) {

@@ -106,13 +106,16 @@ export function request({
 }
 
 /**
- * Starts the demo stand-in for the site (demo/site-server.mjs) on a free loopback port.
- * Gives { server, address }; the caller ends the server.
+ * Starts the demo stand-in for the site (demo/site-server.mjs) on a loopback port, by
+ * default a free one. Gives { server, address }; the caller ends the server.
  */
-export async function startDemoSite() {
+export async function startDemoSite(port = 0) {
   const script = path.join(repoRoot, 'demo', 'site-server.mjs');
-  const server = spawn(process.execPath, [script, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const [address] = await once(readline.createInterface({ input: server.stdout }), 'line');
+  const server = spawn(process.execPath, [script, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const ended = once(server, 'exit').then(() => {
+    throw new Error(`the demo site could not listen on 127.0.0.1:${port}`);
+  });
+  const [address] = await Promise.race([once(readline.createInterface({ input: server.stdout }), 'line'), ended]);
   return { server, address };
 }
 

@@ -12,81 +12,14 @@ import { describe, test } from 'node:test';
 
 import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
 import { PROFILE, USER_FOLDER, WineBox, once, windowsPath } from './wine_box.mjs';
+import {
+  COPY, DATA_DIR, DESKTOP_LINK, DONE, INSTALL_DIR, NONE, PROTOCOL_KEY, REMOVED, RUN_KEY, SLOW, START_MENU_LINK,
+  UNINSTALL_KEY, W, WizardPage, exists, mirvanesTraces, windowAsked,
+} from './wizard_page.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;
-const WIZARD_ADDRESS = /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
-const W = (folder) => folder.replaceAll('/', '\\');
-const INSTALL_DIR = `${USER_FOLDER}/AppData/Local/Programs/Mirvane`;
-const COPY = W(`${INSTALL_DIR}/Mirvane.exe`);
-const DATA_DIR = `${USER_FOLDER}/AppData/Local/Mirvane`;
-const START_MENU_LINK = `${USER_FOLDER}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirvane.lnk`;
-const DESKTOP_LINK = `${USER_FOLDER}/Desktop/Mirvane.lnk`;
-const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
-const PROTOCOL_KEY = 'Software\\Classes\\mirvane';
-const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
 const CHILD = path.join(process.env.MIRVANE_WINDOWS_BUILD ?? '', 'tests/windows/child.exe');
 const ZONE = '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://mirvane.example/download\r\n';
-
-/** A running wizard: its page's calls, as the page makes them. */
-class WizardPage {
-  constructor(box, run, port, token) {
-    Object.assign(this, { box, run, port, token });
-  }
-
-  static async open(box, exe, args = []) {
-    const before = (await box.browserCalls()).length;
-    const run = box.start(exe, args);
-    let found;
-    await waitFor(async () => {
-      found = (await box.browserCalls()).slice(before).map((call) => WIZARD_ADDRESS.exec(call[1])).find(Boolean);
-      return Boolean(found);
-    }, { timeout: 60_000, what: "the wizard's window" });
-    return new WizardPage(box, run, Number(found[1]), found[2]);
-  }
-
-  async info() {
-    return JSON.parse((await request({ port: this.port, path: `/api/info?t=${this.token}` })).body);
-  }
-
-  async status() {
-    return JSON.parse((await request({ port: this.port, path: `/api/status?t=${this.token}` })).body);
-  }
-
-  /** Runs an action and waits for its end: the last status. */
-  async act(action, opts) {
-    // The action runs on after the answer: until it starts, the status is the last one's.
-    const before = JSON.stringify(await this.status());
-    const reply = await request({
-      port: this.port, method: 'POST', path: `/api/do?t=${this.token}`,
-      headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action, opts }), timeout: 60_000,
-    });
-    assert.equal(reply.status, 200);
-    let status;
-    await waitFor(async () => {
-      status = await this.status();
-      return (status.done || status.error !== '') && JSON.stringify(status) !== before;
-    }, { timeout: 60_000, interval: 250, what: `the ${action} to end` });
-    return status;
-  }
-
-  /** Closes the page, as its close button does, and waits for the wizard's end. */
-  async close() {
-    await request({
-      port: this.port, method: 'POST', path: `/api/do?t=${this.token}`,
-      headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'close', opts: {} }),
-    }).catch(() => null);
-    return this.run.exit(30_000);
-  }
-}
-
-async function exists(file) {
-  return fs.access(file).then(() => true, () => false);
-}
-
-const DONE = { step: 's_done', pct: 100, done: true, error: '' };
-const REMOVED = { step: 'u_done', pct: 100, done: true, error: '' };
-// Every step starts programs under Wine, each start costing seconds.
-const SLOW = { timeout: 300_000 };
 
 async function installed(box, opts) {
   const wizard = await WizardPage.open(box, await download(box));
@@ -95,37 +28,12 @@ async function installed(box, opts) {
   return wizard;
 }
 
-/** Everything of Mirvane's that an installation may leave on the machine. */
-async function mirvanesTraces(box) {
-  const linux = (file) => box.linuxPath(file);
-  const run = await box.registry(RUN_KEY);
-  return {
-    installFolder: await exists(linux(INSTALL_DIR)),
-    dataFolder: await exists(linux(DATA_DIR)),
-    startMenuLink: await exists(linux(START_MENU_LINK)),
-    desktopLink: await exists(linux(DESKTOP_LINK)),
-    runValue: run?.Mirvane !== undefined,
-    protocol: (await box.registry(PROTOCOL_KEY)) !== undefined,
-    uninstallEntry: (await box.registry(UNINSTALL_KEY)) !== undefined,
-  };
-}
-
-const NONE = {
-  installFolder: false, dataFolder: false, startMenuLink: false, desktopLink: false,
-  runValue: false, protocol: false, uninstallEntry: false,
-};
-
 // The download as a browser leaves it: Mirvane.exe with site.url and the mark of the
 // web (under Wine a stream is a file of its own, named as Windows names the stream).
 async function download(box) {
   const exe = await box.layDownload(SITE);
   await fs.writeFile(`${box.linuxPath(exe)}:Zone.Identifier`, ZONE);
   return exe;
-}
-
-/** Whether the stand-in browser was asked, after the first `from` calls, for a window that passes `wanted`. */
-async function windowAsked(box, wanted, what, from = 0) {
-  await waitFor(async () => (await box.browserCalls()).slice(from).some(wanted), { timeout: 30_000, what });
 }
 
 describe('a download installs', () => {
@@ -164,12 +72,14 @@ describe('a download installs', () => {
     assert.deepEqual(status, DONE);
   });
 
-  test('the copy is the download without its mark of the web, alone in its folder', SLOW, async () => {
+  test('the copy is the download without its mark of the web, with its site beside it', SLOW, async () => {
     const { exe } = await installation();
     assert.deepEqual(await fs.readFile(box().linuxPath(COPY)), await fs.readFile(box().linuxPath(exe)));
     assert.equal(await exists(`${box().linuxPath(COPY)}:Zone.Identifier`), false, 'the mark of the web is gone');
     assert.equal(await exists(`${box().linuxPath(exe)}:Zone.Identifier`), true, 'the download is left as it was');
-    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+    // A copy that carries no sealed site finds its own beside itself, data folder or not.
+    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe', 'site.url']);
+    assert.equal(await fs.readFile(path.join(box().linuxPath(INSTALL_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
   });
 
   test('the data folder holds the site and the choices', SLOW, async () => {
@@ -290,7 +200,7 @@ describe('an update and the removals', () => {
     const { status } = await update();
     assert.equal(status.error, '');
     assert.equal((await (await agent()).exit(30_000)).code, 0);
-    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe']);
+    assert.deepEqual((await fs.readdir(box().linuxPath(INSTALL_DIR))).sort(), ['Mirvane.exe', 'site.url']);
   });
 
   test('the update keeps the choices, on the machine and in the page', SLOW, async () => {

@@ -91,6 +91,8 @@ TEST_F(WindowsSetup, InstallsThenRemovesEverythingOfItsOwn) {
   EXPECT_EQ(job.status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
   EXPECT_EQ(WindowsRunner().run({copy, "exit", "3"}), 3) << "the copy is the program it was made from";
   EXPECT_EQ(readFile(local + "/Mirvane/site.url"), "https://example.test\n");
+  EXPECT_EQ(readFile(local + "/Programs/Mirvane/site.url"), "https://example.test\n")
+      << "beside the copy, which keeps its site when the data folder is gone";
   EXPECT_FALSE(loadPrefs(local + "/Mirvane").games);
   EXPECT_TRUE(registered());
 
@@ -100,6 +102,16 @@ TEST_F(WindowsSetup, InstallsThenRemovesEverythingOfItsOwn) {
   EXPECT_FALSE(exists(local + "/Mirvane"));
   EXPECT_FALSE(registered());
   EXPECT_EQ(userRegistry::text(kUninstallKey, L"UninstallString"), std::nullopt);
+}
+
+// A copy with its site sealed in gets no file beside it, and one that an earlier copy
+// left there goes.
+TEST_F(WindowsSetup, ASealedCopyGetsNoSiteFile) {
+  ASSERT_TRUE(writeFile(local + "/Programs/Mirvane/site.url", "https://earlier.test\n"));
+  platform.places.sealedSite = "https://sealed.test";
+  EXPECT_EQ(runInstallation(platform, "https://sealed.test", {}, job), copy);
+  EXPECT_FALSE(exists(local + "/Programs/Mirvane/site.url"));
+  EXPECT_TRUE(runRemoval(platform, {}, job));
 }
 
 // A file where the data folder goes, which no permission can help: the choices are

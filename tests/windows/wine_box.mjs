@@ -23,6 +23,11 @@ export const PROFILE = `${USER_FOLDER}/AppData/Local/Mirvane/Profile`;
 // Relative to the user folder: where the installed copy lives, the only one that runs as the companion.
 export const INSTALL_FOLDER = 'AppData/Local/Programs/Mirvane';
 
+// The download that carries its site sealed in, as a site ships it: the build's
+// Mirvane.exe linked again with the demo site's loopback address in its resources
+// (cmake/windows-exe.cmake), in the build folder.
+export const SEALED = { exe: 'sealed/Mirvane.exe', site: 'http://127.0.0.1:47220' };
+
 const template = process.env.MIRVANE_WINE_TEMPLATE;
 const build = process.env.MIRVANE_WINDOWS_BUILD;
 
@@ -97,9 +102,12 @@ export class WineBox {
     };
   }
 
-  /** Mirvane.exe and, unless site is null, its site.url in the user's Downloads folder; its Windows path. */
-  layDownload(site) {
-    return this.layCopy('Downloads', site);
+  /**
+   * Mirvane.exe (the build's, or the one at exe in the build folder) and, unless site
+   * is null, its site.url in the user's Downloads folder; its Windows path.
+   */
+  layDownload(site, exe) {
+    return this.layCopy('Downloads', site, exe);
   }
 
   /** Mirvane.exe and its site.url where the installation puts the copy; its Windows path. */
@@ -107,10 +115,10 @@ export class WineBox {
     return this.layCopy(INSTALL_FOLDER, site);
   }
 
-  async layCopy(folder, site) {
+  async layCopy(folder, site, exe = 'Mirvane.exe') {
     const linuxFolder = path.join(this.users, folder);
     await fs.mkdir(linuxFolder, { recursive: true });
-    await fs.copyFile(path.join(build, 'Mirvane.exe'), path.join(linuxFolder, 'Mirvane.exe'));
+    await fs.copyFile(path.join(build, exe), path.join(linuxFolder, 'Mirvane.exe'));
     if (site) await fs.writeFile(path.join(linuxFolder, 'site.url'), `${site}\n`);
     return `${USER_FOLDER}/${folder}/Mirvane.exe`.replaceAll('/', '\\');
   }

@@ -13,7 +13,9 @@ namespace mirvane {
 
 class ExecutableSetup final : public SetupSeam {
  public:
-  explicit ExecutableSetup(const Platform& platform);
+  // site: the address an installation gives a copy that carries none sealed in; a
+  // removal needs none.
+  explicit ExecutableSetup(const Platform& platform, std::string site = "");
 
   Failure findSource() override;
   Failure prepare() override;
@@ -35,6 +37,7 @@ class ExecutableSetup final : public SetupSeam {
  private:
   const Platform& platform_;
   const Installation at_;
+  const std::string site_;
 };
 
 }  // namespace mirvane

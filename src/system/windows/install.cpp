@@ -6,11 +6,13 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "core/agent_quit.h"
 #include "core/files.h"
 #include "core/installed.h"
 #include "core/paths.h"
+#include "core/site.h"
 #include "core/steps.h"
 #include "core/version.h"
 #include "system/windows/copy_file.h"
@@ -61,6 +63,15 @@ Failure registerProtocol(const std::string& copy) {
   return notWritten(kProtocolKey);
 }
 
+// A copy that carries its site sealed in needs no file, and one that an earlier copy
+// left beside it goes, so that the folder shows what the copy uses. Any other copy
+// finds its site beside itself, as a bundle does among its Resources: it keeps it
+// when the data folder is gone.
+Failure placeSiteFile(const std::string& folder, const std::string& site, bool sealed) {
+  if (sealed) return removeFile(joinPath({folder, "site.url"}));
+  return saveSite(folder, site);
+}
+
 unsigned long sizeInKiB(const std::string& file) {
   std::error_code error;
   const auto bytes = std::filesystem::file_size(std::filesystem::path(widen(file)), error);
@@ -86,8 +97,8 @@ Failure registerUninstall(const std::string& copy, const std::string& folder, co
 
 }  // namespace
 
-ExecutableSetup::ExecutableSetup(const Platform& platform)
-    : platform_(platform), at_(installation(platform.places)) {}
+ExecutableSetup::ExecutableSetup(const Platform& platform, std::string site)
+    : platform_(platform), at_(installation(platform.places)), site_(std::move(site)) {}
 
 Failure ExecutableSetup::findSource() {
   if (at_.copy.empty() || platform_.places.executable.empty()) return "";
@@ -106,8 +117,9 @@ Failure ExecutableSetup::closeAgent() { return quitAgent(platform_); }
 
 Failure ExecutableSetup::placeCopy() {
   // Run from the installed copy itself, there is nothing to copy.
-  if (sameFile(platform_.places.executable, at_.copy)) return std::nullopt;
-  return mirvane::placeCopy(platform_, platform_.places.executable, at_.copy);
+  if (!sameFile(platform_.places.executable, at_.copy))
+    if (Failure failed = mirvane::placeCopy(platform_, platform_.places.executable, at_.copy)) return failed;
+  return placeSiteFile(parentPath(at_.copy), site_, !platform_.places.sealedSite.empty());
 }
 
 Failure ExecutableSetup::clearDownloadMark() {
@@ -131,7 +143,7 @@ Failure ExecutableSetup::writeRegistrations(const std::string& site, const Optio
 
 std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
                                            Job& progress) {
-  ExecutableSetup setup(platform);
+  ExecutableSetup setup(platform, site);
   if (!runSteps(executableInstallation(setup, {platform.places.dataDir, site, opts}), progress)) return std::nullopt;
   return setup.copy();
 }
