@@ -9,7 +9,6 @@
 
 #include "core/agent_quit.h"
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/paths.h"
 #include "core/steps.h"
 #include "core/version.h"
