@@ -47,7 +47,9 @@ class WindowsInstalledCopy : public testing::Test {
 TEST_F(WindowsInstalledCopy, EveryCopyButTheInstalledOneSetsUp) {
   writeFile(installed, "installed");
   writeFile(root + "/Downloads/Mirvane.exe", "downloaded");
-  std::filesystem::create_symlink(std::filesystem::path(widen(installed)), std::filesystem::path(widen(root + "/link.exe")));
+  // Another name for the installed file itself (Wine makes no symbolic links).
+  std::filesystem::create_hard_link(std::filesystem::path(widen(installed)),
+                                    std::filesystem::path(widen(root + "/link.exe")));
   struct Case {
     std::string exePath;
     std::vector<std::string> args;
