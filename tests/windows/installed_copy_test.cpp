@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/app_events.h"
-#include "core/clock.h"
 #include "core/files.h"
 #include "core/json_sorted.h"
 #include "core/platform.h"
@@ -19,17 +17,11 @@
 #include "system/windows/windows_places.h"
 #include "system/windows/windows_runner.h"
 #include "system/wizard.h"
+#include "no_wait_clock.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
-
-class StillClock final : public Clock {
- public:
-  std::int64_t unixNow() override { return 0; }
-  std::int64_t awakeSeconds() override { return 0; }
-  void sleep(std::chrono::milliseconds) override {}
-};
 
 class WindowsInstalledCopy : public testing::Test {
  protected:
@@ -81,7 +73,7 @@ TEST_F(WindowsInstalledCopy, EveryCopyButTheInstalledOneSetsUp) {
 // they are what the machine holds.
 TEST_F(WindowsInstalledCopy, InfoTellsTheInstallFolderAndItsDefaults) {
   WindowsRunner runner;
-  StillClock clock;
+  NoWaitClock clock;
   NoAppEvents events;
   const Platform platform{runner, clock, events, places, Timings{}, 47298, [] {}};
   savePrefs(places.dataDir, {.games = false, .autostart = false, .lastCheck = 0, .lang = ""});
