@@ -1,8 +1,8 @@
 #pragma once
-// Where the program finds and puts things. Worked out once as the program starts and
+// Where the program finds and puts things. Worked out once as the program starts, by
+// the platform (system/posix/mac_places.h, system/windows/windows_places.h), and
 // passed down from there; in-process tests re-root them into a temporary folder.
 #include <string>
-#include <string_view>
 
 namespace mirvane {
 
@@ -24,10 +24,5 @@ struct Places {
   // carries its site.url among its Resources.
   std::string sealedSite;
 };
-
-// The places of the program at executable for the given values of HOME and TMPDIR
-// (either may be empty; a HOME that is no absolute path counts as empty), with the
-// fixed folders of macOS.
-Places systemPlaces(std::string_view executable, std::string_view home, std::string_view tmpdir);
 
 }  // namespace mirvane

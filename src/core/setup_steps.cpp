@@ -1,6 +1,6 @@
 #include "core/setup_steps.h"
 
-#include "core/installed.h"
+#include "core/prefs.h"
 #include "core/site.h"
 
 namespace mirvane {
@@ -10,7 +10,10 @@ Failure SetupSeam::removeShortcuts() { return std::nullopt; }
 
 Failure saveChoices(const SetupChoices& choices) {
   if (Failure failed = saveSite(choices.dataDir, choices.site)) return failed;
-  return storeChoices(choices.dataDir, choices.opts);
+  Prefs stored = loadPrefs(choices.dataDir);
+  stored.games = option(choices.opts, "games");
+  stored.autostart = option(choices.opts, "autostart");
+  return savePrefs(choices.dataDir, stored);
 }
 
 std::vector<Step> bundleInstallation(SetupSeam& seam, const SetupChoices& choices) {

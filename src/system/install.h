@@ -25,8 +25,4 @@ std::optional<std::string> runInstallation(const Platform& platform, const std::
 // point at it; launch on; the options the platform never shows off.
 Options storedOptions(const Places& places);
 
-// The version of the installed copy: on a Mac from its Info.plist, on Windows from its
-// entry in Settings -> Apps; "" when none is found.
-std::string installedVersion(const Places& places);
-
 }  // namespace mirvane

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/invite_hand_over.h"
+#include "system/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/site.h"
 #include "core/start_address.h"

@@ -1,26 +1,19 @@
 #include "system/wizard.h"
 
-#include "core/files.h"
 #include "core/folder_processes.h"
-#include "core/installed.h"
-#include "core/invite_hand_over.h"
 #include "core/paths.h"
 #include "core/ui_server.h"
 #include "core/version.h"
 #include "system/browser.h"
 #include "system/install.h"
+#include "system/installed_copy.h"
+#include "system/invite_hand_over.h"
 #include "system/random_token.h"
 #include "system/sys_lang.h"
 #include "system/uninstall.h"
 
 namespace mirvane {
 namespace {
-
-// Whether path lies inside folder; an empty folder holds nothing.
-bool inside(const std::string& path, const std::string& folder) {
-  // The slash belongs to the prefix: /Applicationsx/Mirvane.app is not inside.
-  return !folder.empty() && path.starts_with(folder + "/");
-}
 
 std::string_view modeName(WizardStart start) { return start == WizardStart::uninstall ? "uninstall" : "install"; }
 
@@ -30,22 +23,13 @@ boost::json::object optionsObject(const Options& opts) {
   return object;
 }
 
-// Windows' installation: one executable in the per-user install folder.
-bool installsOneExecutable(const Places& places) { return !places.installDir.empty(); }
-
-Options defaultOptions(const Places& places) {
-  // Windows users expect a Start-menu entry and a Desktop shortcut from a setup.
-  const bool shortcuts = installsOneExecutable(places);
-  return {{"autostart", false}, {"desktop", shortcuts}, {"games", true}, {"launch", true}, {"startmenu", shortcuts}};
-}
-
-// The choices as the machine shows them. Windows' shortcuts are read back from the
-// machine, and where no copy is installed there are none of Mirvane's to read: the
-// defaults stand for them, rather than "off" for each shortcut a setup would make.
+// The choices as the machine shows them. Shortcuts are read back from the machine,
+// and where no copy is installed there are none of Mirvane's to read: the defaults
+// stand for them, rather than "off" for each shortcut a setup would make.
 Options storedChoices(const Places& places, bool installed) {
   Options stored = storedOptions(places);
-  if (!installsOneExecutable(places) || installed) return stored;
-  const Options defaults = defaultOptions(places);
+  if (installed) return stored;
+  const Options defaults = defaultOptions();
   for (const char* shortcut : {"desktop", "startmenu"}) stored[shortcut] = option(defaults, shortcut);
   return stored;
 }
@@ -53,14 +37,7 @@ Options storedChoices(const Places& places, bool installed) {
 }  // namespace
 
 bool wantsWizard(const Places& places, const Argv& args) {
-  if (hasArg(args, "--no-install")) return false;
-  // Every copy of the executable but the installed one sets up, wherever it was saved;
-  // an executable of unknown path runs as the companion, as on the Mac.
-  if (installsOneExecutable(places))
-    return !places.executable.empty() && !sameFile(places.executable, joinPath({places.installDir, places.copyName}));
-  std::string bundle = bundlePath(places.executable);
-  if (bundle.empty()) return false;
-  return !inside(bundle, places.applications) && !inside(bundle, places.homeApplications);
+  return !hasArg(args, "--no-install") && !runsAsInstalledCopy(places);
 }
 
 Wizard::Wizard(const Platform& platform, std::string site, WizardStart start)
@@ -68,21 +45,17 @@ Wizard::Wizard(const Platform& platform, std::string site, WizardStart start)
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
-  auto installedIn = [&places](const std::string& folder) {
-    return !folder.empty() && exists(joinPath({folder, places.copyName}));
-  };
-  const bool installed =
-      installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
+  const InstalledCopy installed = findInstalledCopy(places);
   return {
-      {"defaults", optionsObject(defaultOptions(places))},
-      {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
-      {"installed", installed},
-      {"installed_version", installedVersion(places)},
+      {"defaults", optionsObject(defaultOptions())},
+      {"dir", installFolder(places)},
+      {"installed", installed.present},
+      {"installed_version", installed.version},
       {"lang", sysLang(platform_.runner)},
       {"mode", modeName(start_)},
       {"platform", platformWord},
       {"site", site_},
-      {"stored", optionsObject(storedChoices(places, installed))},
+      {"stored", optionsObject(storedChoices(places, installed.present))},
       {"version", programVersion},
   };
 }
@@ -131,13 +104,13 @@ void Wizard::launchInstalled() {
   std::string path;
   {
     std::lock_guard lock(mu_);
-    // The copy that was found, in the home's Applications folder too; the system's
-    // folder when there is none.
-    if (installedPath_.empty()) installedPath_ = foundCopy(places);
-    if (installedPath_.empty()) installedPath_ = joinPath({places.applications, places.copyName});
+    // The copy that was found, in the home's Applications folder too; the first
+    // install folder's when there is none.
+    if (installedPath_.empty()) installedPath_ = findInstalledCopy(places).path;
+    if (installedPath_.empty()) installedPath_ = joinPath({installFolder(places), places.copyName});
     path = installedPath_;
   }
-  handOver(platform_, startCopy(places, path, {}));
+  handOver(platform_, startCopy(path, {}));
 }
 
 void Wizard::closeWizard() {

@@ -21,6 +21,7 @@
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
+#include "system/posix/mac_places.h"
 #include "system/posix/posix_runner.h"
 
 namespace mirvane {

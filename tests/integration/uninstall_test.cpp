@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/paths.h"
 #include "http/unique_fd.h"
 #include "support/bundles.h"
@@ -24,6 +23,8 @@
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
+#include "system/posix/bundles.h"
+#include "system/posix/mac_places.h"
 #include "system/posix/posix_runner.h"
 
 namespace mirvane {

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/json_sorted.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -15,6 +14,7 @@
 #include "support/downloaded_copy.h"
 #include "support/loopback.h"
 #include "support/versions.h"
+#include "system/posix/bundles.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -81,30 +81,6 @@ TEST_F(WizardInstalled, InfoKeepsItsFieldsAndTellsTheStoredChoicesAndVersion) {
               std::string(R"({"autostart":)") + (c.autostart ? "true" : "false") + R"(,"desktop":false,"games":)" +
                   (c.games ? "true" : "false") + R"(,"launch":true,"startmenu":false})");
   }
-}
-
-// Windows' page: its install folder, its shortcuts on by default, and whether the
-// folder holds a copy. Before any installation no shortcut of Mirvane's can be read
-// back, and the stored choices keep the defaults for them; once a copy is there,
-// they are what the machine holds.
-TEST_F(WizardInstalled, InfoOnWindowsTellsTheInstallFolderAndItsDefaults) {
-  platform.places.installDir = root / "home/AppData/Local/Programs/Mirvane";
-  platform.places.copyName = "Mirvane.exe";
-  savePrefs(platform.places.dataDir, {.games = false, .autostart = false, .lastCheck = 0, .lang = ""});
-  boost::json::object doc = info();
-  EXPECT_EQ(jsonSorted(doc.at("defaults")),
-            R"({"autostart":false,"desktop":true,"games":true,"launch":true,"startmenu":true})");
-  EXPECT_EQ(doc.at("dir").as_string(), platform.places.installDir);
-  EXPECT_FALSE(doc.at("installed").as_bool());
-  EXPECT_EQ(jsonSorted(doc.at("stored")),
-            R"({"autostart":false,"desktop":true,"games":false,"launch":true,"startmenu":true})");
-
-  writeFile(platform.places.installDir + "/Mirvane.exe", "installed");
-  doc = info();
-  EXPECT_TRUE(doc.at("installed").as_bool());
-  // The shortcuts as this machine holds them: here, none.
-  EXPECT_EQ(jsonSorted(doc.at("stored")),
-            R"({"autostart":false,"desktop":false,"games":false,"launch":true,"startmenu":false})");
 }
 
 TEST_F(WizardInstalled, OpenStartsTheCopyThatWasFound) {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/version.h"
+#include "system/posix/bundles.h"
 
 namespace mirvane::test {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/places.h"
 #include "core/timings.h"
+#include "system/posix/mac_places.h"
 
 namespace mirvane::test {
 

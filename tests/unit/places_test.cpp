@@ -1,5 +1,5 @@
 // The places of a Mac copy, from its home and temporary folders.
-#include "core/places.h"
+#include "system/posix/mac_places.h"
 
 #include <gtest/gtest.h>
 

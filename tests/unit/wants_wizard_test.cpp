@@ -1,10 +1,7 @@
 // When a run is a setup run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "core/files.h"
-#include "support/temp_dir.h"
+#include "system/posix/mac_places.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -47,42 +44,6 @@ TEST(WantsWizard, SystemFolderComesFromThePlaces) {
 TEST(WantsWizard, WithoutAHomeOnlyTheSystemFolderCounts) {
   EXPECT_TRUE(wantsWizard(systemPlaces("/Users/ann/Applications/Mirvane.app/Contents/MacOS/Mirvane", "", ""), {}));
   EXPECT_FALSE(wantsWizard(systemPlaces("/Applications/Mirvane.app/Contents/MacOS/Mirvane", "", ""), {}));
-}
-
-// Windows installs one executable into its own folder: any other copy of it sets up,
-// however the path names the installed one.
-TEST(WantsWizard, OnWindowsEveryCopyButTheInstalledOne) {
-  test::TempDir root;
-  Places places = systemPlaces("", root.path(), "");
-  places.installDir = root / "Programs/Mirvane";
-  places.copyName = "Mirvane.exe";
-  const std::string installed = places.installDir + "/Mirvane.exe";
-  writeFile(installed, "installed");
-  writeFile(root / "Downloads/Mirvane.exe", "downloaded");
-  std::filesystem::create_symlink(installed, root / "link.exe");
-  struct Case {
-    std::string exePath;
-    std::vector<std::string> args;
-    bool wanted;
-  } cases[] = {
-      {root / "Downloads/Mirvane.exe", {}, true},
-      {root / "Downloads/Mirvane.exe", {"mirvane://i/x", "--no-install"}, false},
-      {installed, {}, false},
-      {installed, {"--autostart"}, false},
-      {root / "Programs/Mirvane/../Mirvane/Mirvane.exe", {}, false},
-      {root / "link.exe", {}, false},
-      {root / "Programs/Mirvane/Other.exe", {}, true},
-      {root / "Downloads/Mirvane.app/Contents/MacOS/Mirvane", {}, true},
-      {"", {}, false},
-  };
-  for (const auto& c : cases) {
-    places.executable = c.exePath;
-    EXPECT_EQ(wantsWizard(places, c.args), c.wanted) << c.exePath;
-  }
-  // A download started while no copy is installed.
-  removeFile(installed);
-  places.executable = root / "Downloads/Mirvane.exe";
-  EXPECT_TRUE(wantsWizard(places, {}));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/app_events.h"
-#include "core/clock.h"
 #include "core/files.h"
 #include "core/platform.h"
 #include "core/prefs.h"
@@ -21,18 +20,12 @@
 #include "system/windows/windows_paths.h"
 #include "system/windows/windows_places.h"
 #include "system/windows/windows_runner.h"
+#include "no_wait_clock.h"
 #include "test_places.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
-
-class NoWaitClock final : public Clock {
- public:
-  std::int64_t unixNow() override { return 0; }
-  std::int64_t awakeSeconds() override { return 0; }
-  void sleep(std::chrono::milliseconds) override {}
-};
 
 std::string statusField(const Job& job, const std::string& name) {
   const std::string status = job.status();

@@ -1,10 +1,10 @@
 #include "system/install.h"
 
 #include "system/posix/bundle_setup.h"
+#include "system/posix/bundles.h"
 
 #include "core/agent_client.h"
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/steps.h"
@@ -80,8 +80,6 @@ Options storedOptions(const Places& places) {
       {"startmenu", false},
   };
 }
-
-std::string installedVersion(const Places& places) { return bundleVersion(foundCopy(places)); }
 
 Failure BundleSetup::findSource() {
   source_ = bundlePath(platform_.places.executable);

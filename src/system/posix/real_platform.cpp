@@ -6,6 +6,7 @@
 #include "core/agent_client.h"
 #include "system/end_process.h"
 #include "system/exe_path.h"
+#include "system/posix/mac_places.h"
 
 namespace mirvane {
 namespace {

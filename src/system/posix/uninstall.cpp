@@ -1,6 +1,7 @@
 #include "system/uninstall.h"
 
 #include "system/posix/bundle_setup.h"
+#include "system/posix/bundles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include "core/agent_quit.h"
 #include "core/files.h"
 #include "core/folder_processes.h"
-#include "core/installed.h"
 #include "core/paths.h"
 #include "core/steps.h"
 

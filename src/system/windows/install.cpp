@@ -10,7 +10,6 @@
 
 #include "core/agent_quit.h"
 #include "core/files.h"
-#include "core/installed.h"
 #include "core/paths.h"
 #include "core/site.h"
 #include "core/steps.h"

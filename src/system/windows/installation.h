@@ -37,4 +37,8 @@ bool startsCopy(const std::wstring& command, const std::string& copy);
 // Whether the shortcut at link is there and starts the copy.
 bool shortcutStartsCopy(const std::string& link, const std::string& copy);
 
+// The installed copy's version, as its entry in Settings -> Apps gives it; "" when no
+// entry names the copy.
+std::string installedVersion(const Places& places);
+
 }  // namespace mirvane

@@ -50,7 +50,7 @@ std::optional<DWORD> processId(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> moveSelfAside() {
+Failure moveSelfAside() {
   const std::wstring self = windowsPath(executablePath());
   const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
   if (MoveFileExW(self.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return std::nullopt;

@@ -6,15 +6,13 @@
 // waits for this process to end and deletes the moved one, and is itself opened for
 // deletion on close, so it goes as it ends. No shell, and no path on any command
 // line: the helper works out both file names from the process id it is given.
-#include <optional>
-#include <string>
-
 #include "core/argv.h"
+#include "core/failure.h"
 
 namespace mirvane {
 
 // Moves the running executable out of the install folder. None once it has; else why.
-std::optional<std::string> moveSelfAside();
+Failure moveSelfAside();
 
 // Starts the helper that deletes the moved executable once this process has ended,
 // once per process. Whether it runs.

@@ -1,6 +1,6 @@
 #pragma once
 // Where the program finds and puts things on Windows, worked out from the folders the
-// system names, as systemPlaces does from the Mac's: a pure function, so that tests
+// system names, as systemPlaces (system/posix/mac_places.h) does from the Mac's: a pure function, so that tests
 // can root every place in a folder of their own.
 #include <string>
 #include <string_view>

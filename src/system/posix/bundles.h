@@ -1,14 +1,10 @@
 #pragma once
-// The installation as it lies on disk: where copies of the bundle go, what is found
-// there, and the choices the installation has stored. Read by the wizard to tell the
-// page about an earlier installation, and by the removal to know what to remove.
+// The Mac's application bundles as they lie on disk: where copies go, how a bundle
+// names itself in its Info.plist, and the LaunchAgent that starts one at login.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/argv.h"
-#include "core/failure.h"
-#include "core/options.h"
 #include "core/places.h"
 
 namespace mirvane {
@@ -16,9 +12,8 @@ namespace mirvane {
 // The bundle identifier every Mirvane bundle carries in its Info.plist.
 inline constexpr std::string_view kBundleId = "app.mirvane.desktop";
 
-// The folders a copy is installed into, in the order they are tried: on Windows the
-// one per-user install folder; on the Mac the system's Applications folder, then the
-// home's (none without a home).
+// The folders a copy is installed into, in the order they are tried: the system's
+// Applications folder, then the home's (none without a home).
 std::vector<std::string> installFolders(const Places& places);
 // The installed bundle's path in each of those folders.
 std::vector<std::string> installPaths(const Places& places);
@@ -37,18 +32,5 @@ bool isMirvaneBundle(const std::string& bundle);
 bool isOtherBundle(const std::string& path);
 // The version in the bundle's Info.plist (links followed); "" when none is given.
 std::string bundleVersion(const std::string& bundle);
-
-// The first install path that holds a Mirvane bundle, links followed, or on Windows
-// the installed executable; "" for none.
-std::string foundCopy(const Places& places);
-
-// The command that starts a new process of the installed copy with args: on a Mac
-// through `open`, which starts a new process even where one of that bundle runs; on
-// Windows the copy itself.
-Argv startCopy(const Places& places, const std::string& copy, const Argv& args);
-
-// Keeps the choices of games and autostart in prefs.json in the data folder, with
-// the file's other fields as they were. None once written; else why not.
-Failure storeChoices(const std::string& dataDir, const Options& opts);
 
 }  // namespace mirvane

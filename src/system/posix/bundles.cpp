@@ -1,11 +1,11 @@
-#include "core/installed.h"
+#include "system/posix/bundles.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/plist.h"
-#include "core/prefs.h"
 
 namespace mirvane {
 namespace {
@@ -19,7 +19,6 @@ std::string infoPlistString(const std::string& bundle, std::string_view key) {
 }  // namespace
 
 std::vector<std::string> installFolders(const Places& places) {
-  if (!places.installDir.empty()) return {places.installDir};
   std::vector<std::string> folders{places.applications};
   if (!places.homeApplications.empty()) folders.push_back(places.homeApplications);
   return folders;
@@ -52,32 +51,5 @@ bool isOtherBundle(const std::string& path) {
 }
 
 std::string bundleVersion(const std::string& bundle) { return infoPlistString(bundle, "CFBundleShortVersionString"); }
-
-std::string foundCopy(const Places& places) {
-  // An executable carries no identifier to check: what lies in Mirvane's own folder
-  // under Mirvane's name is the copy.
-  if (!places.installDir.empty()) {
-    const std::string copy = joinPath({places.installDir, places.copyName});
-    return exists(copy) && !isDir(copy) ? copy : "";
-  }
-  for (const std::string& path : installPaths(places)) {
-    if (isMirvaneBundle(path)) return path;
-  }
-  return "";
-}
-
-Argv startCopy(const Places& places, const std::string& copy, const Argv& args) {
-  Argv command = places.installDir.empty() ? Argv{"open", "-n", copy} : Argv{copy};
-  if (places.installDir.empty() && !args.empty()) command.push_back("--args");
-  command.insert(command.end(), args.begin(), args.end());
-  return command;
-}
-
-Failure storeChoices(const std::string& dataDir, const Options& opts) {
-  Prefs stored = loadPrefs(dataDir);
-  stored.games = option(opts, "games");
-  stored.autostart = option(opts, "autostart");
-  return savePrefs(dataDir, stored);
-}
 
 }  // namespace mirvane

@@ -1,4 +1,4 @@
-#include "core/places.h"
+#include "system/posix/mac_places.h"
 
 #include "core/paths.h"
 
