@@ -75,6 +75,7 @@
   let shownPct = 0; // the progress the ring shows, so that an unchanged answer writes nothing
   let keyOnSelector = false; // the selector was last worked by key rather than by pointer
   let launching = false; // the installation that runs starts the app once it is done
+  let made = {}; // the options the last installation ran with: the shortcuts it made
   let ending = false; // the wizard has accepted an action that ends it
 
   const $ = (id) => document.getElementById(id);
@@ -473,9 +474,18 @@
   function doneView() {
     const said = waitingStatus();
     const launch = waitingButton('la', 'btn', 'launch', said, 'launch');
-    const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text('ready_sub') }));
+    const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text(whereToOpen()) }));
     view.append(el('div', { className: 'acts' }, launch, closeButton()), said);
     return view;
+  }
+
+  // Where the done view sends the user to open the app. On Windows that is what the
+  // installation made: the desktop icon the row speaks of, the Start menu alone, or
+  // neither shortcut; the Mac's copy is in Launchpad and Applications whatever the
+  // choices.
+  function whereToOpen() {
+    if (I.platform !== 'windows' || made.desktop === true) return 'ready_sub';
+    return made.startmenu === true ? 'ready_start' : 'ready_none';
   }
 
   // After the removal: a farewell, and nothing to celebrate.
@@ -516,6 +526,7 @@
   function start(action, options) {
     task = action;
     launching = action === 'install' && options.launch === true;
+    if (action === 'install') made = { ...options };
     mode = 'run';
     prevStep = '';
     render();

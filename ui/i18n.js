@@ -190,6 +190,77 @@ const PLATFORM_TEXTS = {
   },
 };
 
+// Windows: where the done view sends the user, by the shortcuts the installation just
+// made. The row's ready_sub names the desktop icon, which is there only when the
+// Desktop shortcut was chosen; with the Start menu's alone the Start menu is the way,
+// and with neither the app opens from an invite link or from this setup run again.
+const SHORTCUT_TEXTS = {
+  ready_start: {
+    tr: "İstediğiniz zaman Başlat menüsünden açabilirsiniz.",
+    en: "Open it anytime from the Start menu.",
+    de: "Öffnen Sie es jederzeit über das Startmenü.",
+    fr: "Ouvrez-le à tout moment depuis le menu Démarrer.",
+    es: "Ábrelo cuando quieras desde el menú Inicio.",
+    pt: "Abra quando quiser pelo menu Iniciar.",
+    it: "Aprilo quando vuoi dal menu Start.",
+    nl: "Open het wanneer je wilt via het menu Start.",
+    ru: "Открывайте его в любое время из меню «Пуск».",
+    uk: "Відкривайте його будь-коли з меню «Пуск».",
+    pl: "Otwórz go w dowolnej chwili z menu Start.",
+    az: "İstədiyiniz vaxt Başlat menyusundan açın.",
+    ar: "افتحه في أي وقت من قائمة ابدأ.",
+    fa: "هر زمان خواستید از منوی استارت بازش کنید.",
+    ur: "اسے کسی بھی وقت اسٹارٹ مینو سے کھولیں۔",
+    hi: "इसे कभी भी स्टार्ट मेन्यू से खोलें।",
+    id: "Buka kapan saja dari menu Start.",
+    ja: "スタートメニューからいつでも開けます。",
+    ko: "시작 메뉴에서 언제든 열 수 있습니다.",
+    zh: "随时可通过“开始”菜单打开。",
+    el: "Ανοίξτε το οποτεδήποτε από το μενού Έναρξη.",
+    sv: "Öppna det när du vill via Start-menyn.",
+    ro: "Îl puteți deschide oricând din meniul Start.",
+    hu: "Bármikor megnyithatja a Start menüből.",
+    cs: "Otevřete ho kdykoli z nabídky Start.",
+    bg: "Отваряйте го по всяко време от менюто „Старт“.",
+    vi: "Mở bất cứ lúc nào từ menu Start.",
+    th: "เปิดได้ทุกเมื่อจากเมนู Start",
+    sq: "Hapeni kur të doni nga menyja Start.",
+    ku: "Tu dikarî wê kengê bixwazî ji menuya Destpêkê vekî.",
+  },
+  ready_none: {
+    tr: "Daha sonra bir davet bağlantısından ya da bu kurulumu yeniden çalıştırarak açabilirsiniz.",
+    en: "Open it later from an invite link, or by running this setup again.",
+    de: "Öffnen Sie es später über einen Einladungslink oder indem Sie dieses Setup erneut ausführen.",
+    fr: "Ouvrez-le plus tard depuis un lien d’invitation ou en relançant ce programme d’installation.",
+    es: "Ábrelo más tarde desde un enlace de invitación o volviendo a ejecutar este instalador.",
+    pt: "Abra mais tarde por um link de convite ou executando este instalador de novo.",
+    it: "Aprilo più tardi da un link di invito o eseguendo di nuovo questo programma di installazione.",
+    nl: "Open het later via een uitnodigingslink of door deze installatie opnieuw uit te voeren.",
+    ru: "Открыть его позже можно по ссылке-приглашению или снова запустив эту программу установки.",
+    uk: "Відкрити його пізніше можна за посиланням-запрошенням або знову запустивши цю програму встановлення.",
+    pl: "Otwórz go później z linku z zaproszeniem lub uruchamiając ponownie ten instalator.",
+    az: "Sonra dəvət keçidindən və ya bu quraşdırıcını yenidən işə salaraq açın.",
+    ar: "افتحه لاحقًا من رابط دعوة أو بتشغيل برنامج الإعداد هذا مرة أخرى.",
+    fa: "بعداً می‌توانید از یک پیوند دعوت یا با اجرای دوبارهٔ همین برنامهٔ نصب بازش کنید.",
+    ur: "اسے بعد میں کسی دعوتی لنک سے یا یہ سیٹ اپ دوبارہ چلا کر کھولیں۔",
+    hi: "इसे बाद में किसी आमंत्रण लिंक से या यह सेटअप फिर से चलाकर खोलें।",
+    id: "Buka nanti dari tautan undangan atau dengan menjalankan penginstal ini lagi.",
+    ja: "あとで開くには、招待リンクを使うか、このセットアップをもう一度実行してください。",
+    ko: "나중에 초대 링크로 열거나 이 설치 프로그램을 다시 실행해 열 수 있습니다.",
+    zh: "之后可通过邀请链接打开，或再次运行此安装程序。",
+    el: "Ανοίξτε το αργότερα από έναν σύνδεσμο πρόσκλησης ή εκτελώντας ξανά αυτό το πρόγραμμα εγκατάστασης.",
+    sv: "Öppna det senare via en inbjudningslänk eller genom att köra den här installationen igen.",
+    ro: "Îl puteți deschide mai târziu dintr-un link de invitație sau rulând din nou acest program de instalare.",
+    hu: "Később egy meghívó linkjével vagy a telepítő újbóli futtatásával nyithatja meg.",
+    cs: "Později ho otevřete z odkazu s pozvánkou nebo opětovným spuštěním tohoto instalátoru.",
+    bg: "По-късно можете да го отворите от връзка за покана или като стартирате отново тази инсталационна програма.",
+    vi: "Mở sau bằng liên kết mời hoặc bằng cách chạy lại trình cài đặt này.",
+    th: "เปิดภายหลังได้จากลิงก์คำเชิญ หรือโดยเรียกใช้โปรแกรมติดตั้งนี้อีกครั้ง",
+    sq: "Hapeni më vonë nga një lidhje ftese ose duke e nisur sërish këtë instalues.",
+    ku: "Tu dikarî wê paşê bi girêdaneke vexwendinê an bi dîsa xebitandina vê sazkerê vekî.",
+  },
+};
+
 // The words that assistive technology speaks and the page never shows, by key and
 // language: the language selector's name, the state a passed step is read with, and
 // the name of the error detail box. Kept beside the rows, which stay as they are.
@@ -557,9 +628,9 @@ const ERROR_TEXTS = {
 
 // The text set of a language on a platform: its own row, with the English text
 // wherever its row is short or a field is empty, and the platform's own wordings
-// where it has them (in English where the language has none), then the steps' error
-// messages (ERROR_TEXTS) found the same way. An unknown code gets English whole; an
-// unknown or missing platform, the rows alone.
+// where it has them (in English where the language has none), then the texts kept
+// beside the rows (the steps' error messages, Windows' done lines) found the same way.
+// An unknown code gets English whole; an unknown or missing platform, the rows alone.
 function strings(lang, platform) {
   const hasOwn = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
   const fields = (code) => String(L[code]).split('|');
@@ -572,6 +643,8 @@ function strings(lang, platform) {
     if (special) set[key] = (hasOwn(special, lang) && special[lang]) || special.en;
     else set[key] = own[i] || english[i] || '';
   });
-  for (const [key, texts] of Object.entries(ERROR_TEXTS)) set[key] = (hasOwn(texts, lang) && texts[lang]) || texts.en;
+  for (const table of [ERROR_TEXTS, SHORTCUT_TEXTS]) {
+    for (const [key, texts] of Object.entries(table)) set[key] = (hasOwn(texts, lang) && texts[lang]) || texts.en;
+  }
   return set;
 }
