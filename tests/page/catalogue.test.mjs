@@ -15,7 +15,8 @@ function loadCatalogue() {
   const context = vm.createContext({});
   vm.runInContext(source, context);
   return vm.runInContext(
-    '({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, SHORTCUT_TEXTS, ASSISTIVE_TEXTS, strings })', context);
+    `({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS,
+      ASSISTIVE_TEXTS, strings })`, context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -31,8 +32,10 @@ const KEYS = [
 const ERROR_KEYS = ['e_close', 'e_save', 'e_short', 'e_reg', 'e_folders', 'e_unshort', 'e_unreg', 'e_files'];
 // Windows' done lines where the installation made no desktop icon.
 const SHORTCUT_KEYS = ['ready_start', 'ready_none'];
+// An older download over a newer copy: the sentence, the button, the question, its answer.
+const DOWNGRADE_KEYS = ['d_vers', 'd_install', 'd_ask', 'd_replace'];
 // Every key of a text set beyond the rows', in order.
-const BESIDE_KEYS = [...ERROR_KEYS, ...SHORTCUT_KEYS];
+const BESIDE_KEYS = [...ERROR_KEYS, ...SHORTCUT_KEYS, ...DOWNGRADE_KEYS];
 const CODES = [
   'tr', 'en', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'ru', 'uk', 'pl', 'az', 'ar', 'fa', 'ur',
   'hi', 'id', 'ja', 'ko', 'zh', 'el', 'sv', 'ro', 'hu', 'cs', 'bg', 'vi', 'th', 'sq', 'ku',
@@ -186,6 +189,28 @@ test("Windows' done lines by the shortcuts made, in every language", () => {
   assert.equal(SHORTCUT_TEXTS.ready_start.en, 'Open it anytime from the Start menu.');
   delete SHORTCUT_TEXTS.ready_none.de;
   assert.equal(strings('de', 'windows').ready_none, SHORTCUT_TEXTS.ready_none.en);
+});
+
+// The downgrade's texts: every language fills them; the sentence and the question
+// hold each version's place once, the others none.
+test("the downgrade's texts, in every language, with both versions' places", () => {
+  const { DOWNGRADE_TEXTS, strings } = loadCatalogue();
+  assert.deepEqual(Object.keys(DOWNGRADE_TEXTS), DOWNGRADE_KEYS);
+  const count = (text, place) => text.split(place).length - 1;
+  for (const key of DOWNGRADE_KEYS) {
+    assert.deepEqual(Object.keys(DOWNGRADE_TEXTS[key]), CODES, key);
+    const places = ['d_vers', 'd_ask'].includes(key) ? 1 : 0;
+    for (const code of CODES) {
+      const text = DOWNGRADE_TEXTS[key][code];
+      const where = `${key}.${code}`;
+      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(text, /[<>|\n\r]/, where);
+      if (code !== 'en') assert.notEqual(text, DOWNGRADE_TEXTS[key].en, `${where} is the English text`);
+      assert.deepEqual([count(text, '{version}'), count(text, '{installed}')], [places, places], where);
+      assert.doesNotMatch(text.replace(/\{version\}|\{installed\}/g, ''), /[{}]/, where);
+      assert.equal(strings(code, 'windows')[key], text, where);
+    }
+  }
 });
 
 test('every language shows its legal line with exactly one link, where {terms} stands', async (t) => {
