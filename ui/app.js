@@ -54,6 +54,7 @@
       'M7 11c0-2.2 2.2-3.5 5-3.5s5 1.3 5 3.5c0 1.9-1.5 3.2-2 6H9c-.5-2.8-2-4.1-2-6z',
       'M8 17.5h8M6.5 20.5h11',
     ],
+    older: ['M3.5 12a8.5 8.5 0 1 0 2.5-6L3.5 8.5', 'M3.5 3.5v5h5', 'M12 7.5V12l3 2'],
     tick: ['M5 12.5l4.5 4.5L19 7.5'],
     cross: ['M6.5 6.5l11 11M17.5 6.5l-11 11'],
   };
@@ -75,6 +76,7 @@
   let shownPct = 0; // the progress the ring shows, so that an unchanged answer writes nothing
   let keyOnSelector = false; // the selector was last worked by key rather than by pointer
   let launching = false; // the installation that runs starts the app once it is done
+  let made = {}; // the options the last installation ran with: the shortcuts it made
   let ending = false; // the wizard has accepted an action that ends it
 
   const $ = (id) => document.getElementById(id);
@@ -284,20 +286,45 @@
     return 0;
   }
 
-  // The installed copy's version next to this one's, as numbers run: left to right;
-  // one version where both are the same.
-  function versions() {
-    const installed = typeof I.installed_version === 'string' ? I.installed_version : '';
-    const own = I.version == null ? '' : String(I.version);
-    const both = installed !== '' && compareVersions(installed, own) !== 0;
-    return el('p', { className: 'vers' }, text('version') + ' ',
-      el('bdi', { dir: 'ltr', textContent: both ? installed + ' \u2192 ' + own : own }));
+  const ownVersion = () => (I.version == null ? '' : String(I.version));
+  const installedVersion = () => (typeof I.installed_version === 'string' ? I.installed_version : '');
+
+  // This download is older than the installed copy: installing it puts back an older
+  // version, which the page says, and asks about, before it does.
+  const downgrade = () => compareVersions(I.version, I.installed_version) < 0;
+
+  // The text of key with its {version} and {installed} filled in, each number kept
+  // left to right inside a sentence of either direction.
+  function withVersions(key) {
+    const numbers = { '{version}': ownVersion(), '{installed}': installedVersion() };
+    return text(key).split(/(\{version\}|\{installed\})/).map((part) => (hasOwn(numbers, part)
+      ? el('bdi', { dir: 'ltr', textContent: numbers[part] }) : part));
   }
 
+  // The installed copy's version next to this one's, as numbers run: left to right;
+  // one version where both are the same; in words where this one is the older.
+  function versions() {
+    if (downgrade()) return el('p', { className: 'vers' }, ...withVersions('d_vers'));
+    const installed = installedVersion();
+    const both = installed !== '' && compareVersions(installed, ownVersion()) !== 0;
+    return el('p', { className: 'vers' }, text('version') + ' ',
+      el('bdi', { dir: 'ltr', textContent: both ? installed + ' \u2192 ' + ownVersion() : ownVersion() }));
+  }
+
+  // The main button says what it does: update, repair, or put back the older version,
+  // which asks first.
   function alreadyView() {
-    const label = compareVersions(I.version, I.installed_version) > 0 ? 'update' : 'repair';
+    const older = downgrade();
+    const label = older ? 'd_install' : compareVersions(I.version, I.installed_version) > 0 ? 'update' : 'repair';
     const go = el('button', { id: 'go', type: 'button', className: 'btn', textContent: text(label) });
-    go.addEventListener('click', () => start('install', opts));
+    go.addEventListener('click', () => {
+      if (!older) {
+        start('install', opts);
+        return;
+      }
+      mode = 'downgrade';
+      render();
+    });
     const said = waitingStatus();
     const open = waitingButton('op', 'btn ghost', 'open', said, 'open');
     const remove = el('button', { id: 'un', type: 'button', className: 'quiet', textContent: text('uninstall') });
@@ -336,6 +363,22 @@
       switchRow('keep', 'un_keep', removal),
       el('div', { className: 'grow' }),
       el('div', { className: 'acts' }, go, cancel));
+  }
+
+  // The question before an older version replaces the newer one, naming both. Its
+  // heading is the question and takes the focus: a stray Enter replaces nothing.
+  // Cancel leads back with the switches as they were.
+  function downgradeView() {
+    const replace = el('button', { id: 'rp', type: 'button', className: 'btn', textContent: text('d_replace') });
+    replace.addEventListener('click', () => start('install', opts));
+    const cancel = el('button', { id: 'ca', type: 'button', className: 'btn ghost', textContent: text('cancel') });
+    cancel.addEventListener('click', () => {
+      mode = 'already';
+      render();
+    });
+    const view = endView('ask', 'older', withVersions('d_ask'));
+    view.append(el('div', { className: 'acts' }, replace, cancel));
+    return view;
   }
 
   // A switch for the option name of the map, labelled with the text of key.
@@ -415,11 +458,13 @@
       el('ul', { className: 'steps' + (steps.length > STEPS.mac.install.length ? ' many' : '') }, ...steps));
   }
 
+  // A view centred on its mark and heading; heading is the heading's text, or its
+  // pieces.
   function endView(sealClass, mark, heading, ...rest) {
     return el('div', { className: 'view end' },
       el('div', { className: 'mid' },
         el('div', { className: 'seal ' + sealClass }, icon(mark)),
-        focusTarget(el('h2', { id: 'eh', textContent: text(heading) })),
+        focusTarget(el('h2', { id: 'eh' }, ...[].concat(heading))),
         ...rest));
   }
 
@@ -473,14 +518,25 @@
   function doneView() {
     const said = waitingStatus();
     const launch = waitingButton('la', 'btn', 'launch', said, 'launch');
-    const view = endView('good', 'tick', 'ready', el('p', { className: 'txt', textContent: text('ready_sub') }));
+    const view = endView('good', 'tick', text('ready'),
+      el('p', { className: 'txt', textContent: text(whereToOpen()) }));
     view.append(el('div', { className: 'acts' }, launch, closeButton()), said);
     return view;
   }
 
+  // Where the done view sends the user to open the app. On Windows that is what the
+  // installation made: the desktop icon the row speaks of, the Start menu alone, or
+  // neither shortcut; the Mac's copy is in Launchpad and Applications whatever the
+  // choices.
+  function whereToOpen() {
+    if (I.platform !== 'windows' || made.desktop === true) return 'ready_sub';
+    return made.startmenu === true ? 'ready_start' : 'ready_none';
+  }
+
   // After the removal: a farewell, and nothing to celebrate.
   function removedView() {
-    const view = endView('good', 'tick', 'u_done', el('p', { className: 'txt', textContent: text('u_bye') }));
+    const view = endView('good', 'tick', text('u_done'),
+      el('p', { className: 'txt', textContent: text('u_bye') }));
     view.append(el('div', { className: 'acts' }, closeButton()));
     return view;
   }
@@ -496,7 +552,7 @@
     const box = detail && withAttributes(
       el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
       { tabindex: '0', role: 'region', 'aria-label': spoken('details') });
-    const view = endView('bad', 'cross', 'err',
+    const view = endView('bad', 'cross', text('err'),
       el('p', { id: 'why', className: 'txt', textContent: text(key) }),
       ...(box ? [box] : []));
     // The heading, focused as the view appears, is read with the reason.
@@ -506,7 +562,7 @@
   }
 
   const VIEWS = {
-    install: installView, already: alreadyView, uninstall: uninstallView,
+    install: installView, already: alreadyView, downgrade: downgradeView, uninstall: uninstallView,
     run: progressView, done: doneView, removed: removedView, error: errorView,
   };
 
@@ -516,6 +572,7 @@
   function start(action, options) {
     task = action;
     launching = action === 'install' && options.launch === true;
+    if (action === 'install') made = { ...options };
     mode = 'run';
     prevStep = '';
     render();

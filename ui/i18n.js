@@ -190,6 +190,212 @@ const PLATFORM_TEXTS = {
   },
 };
 
+// Windows: where the done view sends the user, by the shortcuts the installation just
+// made. The row's ready_sub names the desktop icon, which is there only when the
+// Desktop shortcut was chosen; with the Start menu's alone the Start menu is the way,
+// and with neither the app opens from an invite link or from this setup run again.
+const SHORTCUT_TEXTS = {
+  ready_start: {
+    tr: "İstediğiniz zaman Başlat menüsünden açabilirsiniz.",
+    en: "Open it anytime from the Start menu.",
+    de: "Öffnen Sie es jederzeit über das Startmenü.",
+    fr: "Ouvrez-le à tout moment depuis le menu Démarrer.",
+    es: "Ábrelo cuando quieras desde el menú Inicio.",
+    pt: "Abra quando quiser pelo menu Iniciar.",
+    it: "Aprilo quando vuoi dal menu Start.",
+    nl: "Open het wanneer je wilt via het menu Start.",
+    ru: "Открывайте его в любое время из меню «Пуск».",
+    uk: "Відкривайте його будь-коли з меню «Пуск».",
+    pl: "Otwórz go w dowolnej chwili z menu Start.",
+    az: "İstədiyiniz vaxt Başlat menyusundan açın.",
+    ar: "افتحه في أي وقت من قائمة ابدأ.",
+    fa: "هر زمان خواستید از منوی استارت بازش کنید.",
+    ur: "اسے کسی بھی وقت اسٹارٹ مینو سے کھولیں۔",
+    hi: "इसे कभी भी स्टार्ट मेन्यू से खोलें।",
+    id: "Buka kapan saja dari menu Start.",
+    ja: "スタートメニューからいつでも開けます。",
+    ko: "시작 메뉴에서 언제든 열 수 있습니다.",
+    zh: "随时可通过“开始”菜单打开。",
+    el: "Ανοίξτε το οποτεδήποτε από το μενού Έναρξη.",
+    sv: "Öppna det när du vill via Start-menyn.",
+    ro: "Îl puteți deschide oricând din meniul Start.",
+    hu: "Bármikor megnyithatja a Start menüből.",
+    cs: "Otevřete ho kdykoli z nabídky Start.",
+    bg: "Отваряйте го по всяко време от менюто „Старт“.",
+    vi: "Mở bất cứ lúc nào từ menu Start.",
+    th: "เปิดได้ทุกเมื่อจากเมนู Start",
+    sq: "Hapeni kur të doni nga menyja Start.",
+    ku: "Tu dikarî wê kengê bixwazî ji menuya Destpêkê vekî.",
+  },
+  ready_none: {
+    tr: "Daha sonra bir davet bağlantısından ya da bu kurulumu yeniden çalıştırarak açabilirsiniz.",
+    en: "Open it later from an invite link, or by running this setup again.",
+    de: "Öffnen Sie es später über einen Einladungslink oder indem Sie dieses Setup erneut ausführen.",
+    fr: "Ouvrez-le plus tard depuis un lien d’invitation ou en relançant ce programme d’installation.",
+    es: "Ábrelo más tarde desde un enlace de invitación o volviendo a ejecutar este instalador.",
+    pt: "Abra mais tarde por um link de convite ou executando este instalador de novo.",
+    it: "Aprilo più tardi da un link di invito o eseguendo di nuovo questo programma di installazione.",
+    nl: "Open het later via een uitnodigingslink of door deze installatie opnieuw uit te voeren.",
+    ru: "Открыть его позже можно по ссылке-приглашению или снова запустив эту программу установки.",
+    uk: "Відкрити його пізніше можна за посиланням-запрошенням або знову запустивши цю програму встановлення.",
+    pl: "Otwórz go później z linku z zaproszeniem lub uruchamiając ponownie ten instalator.",
+    az: "Sonra dəvət keçidindən və ya bu quraşdırıcını yenidən işə salaraq açın.",
+    ar: "افتحه لاحقًا من رابط دعوة أو بتشغيل برنامج الإعداد هذا مرة أخرى.",
+    fa: "بعداً می‌توانید از یک پیوند دعوت یا با اجرای دوبارهٔ همین برنامهٔ نصب بازش کنید.",
+    ur: "اسے بعد میں کسی دعوتی لنک سے یا یہ سیٹ اپ دوبارہ چلا کر کھولیں۔",
+    hi: "इसे बाद में किसी आमंत्रण लिंक से या यह सेटअप फिर से चलाकर खोलें।",
+    id: "Buka nanti dari tautan undangan atau dengan menjalankan penginstal ini lagi.",
+    ja: "あとで開くには、招待リンクを使うか、このセットアップをもう一度実行してください。",
+    ko: "나중에 초대 링크로 열거나 이 설치 프로그램을 다시 실행해 열 수 있습니다.",
+    zh: "之后可通过邀请链接打开，或再次运行此安装程序。",
+    el: "Ανοίξτε το αργότερα από έναν σύνδεσμο πρόσκλησης ή εκτελώντας ξανά αυτό το πρόγραμμα εγκατάστασης.",
+    sv: "Öppna det senare via en inbjudningslänk eller genom att köra den här installationen igen.",
+    ro: "Îl puteți deschide mai târziu dintr-un link de invitație sau rulând din nou acest program de instalare.",
+    hu: "Később egy meghívó linkjével vagy a telepítő újbóli futtatásával nyithatja meg.",
+    cs: "Později ho otevřete z odkazu s pozvánkou nebo opětovným spuštěním tohoto instalátoru.",
+    bg: "По-късно можете да го отворите от връзка за покана или като стартирате отново тази инсталационна програма.",
+    vi: "Mở sau bằng liên kết mời hoặc bằng cách chạy lại trình cài đặt này.",
+    th: "เปิดภายหลังได้จากลิงก์คำเชิญ หรือโดยเรียกใช้โปรแกรมติดตั้งนี้อีกครั้ง",
+    sq: "Hapeni më vonë nga një lidhje ftese ose duke e nisur sërish këtë instalues.",
+    ku: "Tu dikarî wê paşê bi girêdaneke vexwendinê an bi dîsa xebitandina vê sazkerê vekî.",
+  },
+};
+
+// An older download over a newer installed copy: the already installed view says so
+// with both versions, its main button installs the older one, and a question names
+// both before anything is replaced. {version} stands for this download's version,
+// {installed} for the installed copy's, each once.
+const DOWNGRADE_TEXTS = {
+  d_vers: {
+    tr: "Bu indirme ({version}), kurulu sürümden ({installed}) daha eski.",
+    en: "This download ({version}) is older than the installed version ({installed}).",
+    de: "Dieser Download ({version}) ist älter als die installierte Version ({installed}).",
+    fr: "Ce téléchargement ({version}) est plus ancien que la version installée ({installed}).",
+    es: "Esta descarga ({version}) es más antigua que la versión instalada ({installed}).",
+    pt: "Este download ({version}) é mais antigo que a versão instalada ({installed}).",
+    it: "Questo download ({version}) è meno recente della versione installata ({installed}).",
+    nl: "Deze download ({version}) is ouder dan de geïnstalleerde versie ({installed}).",
+    ru: "Загруженная версия ({version}) более ранняя, чем установленная ({installed}).",
+    uk: "Завантажена версія ({version}) старіша за встановлену ({installed}).",
+    pl: "Pobrana wersja ({version}) jest starsza od zainstalowanej ({installed}).",
+    az: "Bu yükləmə ({version}) quraşdırılmış versiyadan ({installed}) köhnədir.",
+    ar: "هذا التنزيل ({version}) أقدم من الإصدار المثبّت ({installed}).",
+    fa: "این بارگیری ({version}) قدیمی‌تر از نسخهٔ نصب‌شده ({installed}) است.",
+    ur: "یہ ڈاؤن لوڈ ({version}) انسٹال شدہ ورژن ({installed}) سے پرانا ہے۔",
+    hi: "यह डाउनलोड ({version}) इंस्टॉल किए गए संस्करण ({installed}) से पुराना है।",
+    id: "Unduhan ini ({version}) lebih lama daripada versi yang terinstal ({installed}).",
+    ja: "このダウンロード（{version}）は、インストール済みのバージョン（{installed}）より古いものです。",
+    ko: "이 다운로드는 {version} 버전으로, 설치된 {installed} 버전보다 오래되었습니다.",
+    zh: "此下载（{version}）比已安装的版本（{installed}）旧。",
+    el: "Αυτή η λήψη ({version}) είναι παλαιότερη από την εγκατεστημένη έκδοση ({installed}).",
+    sv: "Den här nedladdningen ({version}) är äldre än den installerade versionen ({installed}).",
+    ro: "Această descărcare ({version}) este mai veche decât versiunea instalată ({installed}).",
+    hu: "Ez a letöltés ({version}) régebbi a telepített verziónál ({installed}).",
+    cs: "Toto stažení ({version}) je starší než nainstalovaná verze ({installed}).",
+    bg: "Това изтегляне ({version}) е по-старо от инсталираната версия ({installed}).",
+    vi: "Bản tải xuống này ({version}) cũ hơn phiên bản đã cài đặt ({installed}).",
+    th: "ไฟล์ที่ดาวน์โหลดนี้ ({version}) เก่ากว่าเวอร์ชันที่ติดตั้งอยู่ ({installed})",
+    sq: "Ky shkarkim ({version}) është më i vjetër se versioni i instaluar ({installed}).",
+    ku: "Ev daxistin ({version}) ji guhertoya sazkirî ({installed}) kevintir e.",
+  },
+  d_install: {
+    tr: "Eski sürümü kur",
+    en: "Install older version",
+    de: "Ältere Version installieren",
+    fr: "Installer l’ancienne version",
+    es: "Instalar versión anterior",
+    pt: "Instalar versão anterior",
+    it: "Installa versione precedente",
+    nl: "Oudere versie installeren",
+    ru: "Установить старую версию",
+    uk: "Встановити старішу версію",
+    pl: "Zainstaluj starszą wersję",
+    az: "Köhnə versiyanı quraşdır",
+    ar: "تثبيت الإصدار الأقدم",
+    fa: "نصب نسخهٔ قدیمی‌تر",
+    ur: "پرانا ورژن انسٹال کریں",
+    hi: "पुराना संस्करण इंस्टॉल करें",
+    id: "Instal versi lama",
+    ja: "古いバージョンをインストール",
+    ko: "이전 버전 설치",
+    zh: "安装旧版本",
+    el: "Εγκατάσταση παλαιότερης έκδοσης",
+    sv: "Installera äldre version",
+    ro: "Instalați versiunea mai veche",
+    hu: "Régebbi verzió telepítése",
+    cs: "Instalovat starší verzi",
+    bg: "Инсталиране на по-стара версия",
+    vi: "Cài đặt phiên bản cũ hơn",
+    th: "ติดตั้งเวอร์ชันเก่ากว่า",
+    sq: "Instalo versionin më të vjetër",
+    ku: "Guhertoya kevintir saz bike",
+  },
+  d_ask: {
+    tr: "{installed} sürümü daha eski olan {version} ile değiştirilsin mi?",
+    en: "Replace version {installed} with the older {version}?",
+    de: "Version {installed} durch die ältere {version} ersetzen?",
+    fr: "Remplacer la version {installed} par l’ancienne {version}\u00a0?",
+    es: "¿Reemplazar la versión {installed} por la anterior {version}?",
+    pt: "Substituir a versão {installed} pela versão anterior {version}?",
+    it: "Sostituire la versione {installed} con la precedente {version}?",
+    nl: "Versie {installed} vervangen door de oudere {version}?",
+    ru: "Заменить версию {installed} более старой версией {version}?",
+    uk: "Замінити версію {installed} старішою версією {version}?",
+    pl: "Zastąpić wersję {installed} starszą wersją {version}?",
+    az: "{installed} versiyası daha köhnə {version} ilə əvəz edilsin?",
+    ar: "هل تريد استبدال الإصدار {installed} بالإصدار الأقدم {version}؟",
+    fa: "نسخهٔ {installed} با نسخهٔ قدیمی‌تر {version} جایگزین شود؟",
+    ur: "ورژن {installed} کو پرانے ورژن {version} سے بدل دیں؟",
+    hi: "संस्करण {installed} को पुराने संस्करण {version} से बदलें?",
+    id: "Ganti versi {installed} dengan versi lama {version}?",
+    ja: "バージョン{installed}を古いバージョン{version}に置き換えますか？",
+    ko: "설치된 {installed} 버전을 이전 {version} 버전으로 바꾸시겠습니까?",
+    zh: "要用旧版本 {version} 替换版本 {installed} 吗？",
+    el: "Αντικατάσταση της έκδοσης {installed} με την παλαιότερη {version};",
+    sv: "Ersätta version {installed} med den äldre {version}?",
+    ro: "Înlocuiți versiunea {installed} cu versiunea mai veche {version}?",
+    hu: "Lecseréli a telepített verziót ({installed}) a régebbire ({version})?",
+    cs: "Nahradit verzi {installed} starší verzí {version}?",
+    bg: "Да се замени ли версия {installed} с по-старата {version}?",
+    vi: "Thay phiên bản {installed} bằng phiên bản cũ hơn {version}?",
+    th: "แทนที่เวอร์ชัน {installed} ด้วยเวอร์ชันเก่ากว่า {version} หรือไม่",
+    sq: "Të zëvendësohet versioni {installed} me versionin më të vjetër {version}?",
+    ku: "Guhertoya {installed} bi guhertoya kevintir {version} were guhertin?",
+  },
+  d_replace: {
+    tr: "Değiştir",
+    en: "Replace",
+    de: "Ersetzen",
+    fr: "Remplacer",
+    es: "Reemplazar",
+    pt: "Substituir",
+    it: "Sostituisci",
+    nl: "Vervangen",
+    ru: "Заменить",
+    uk: "Замінити",
+    pl: "Zastąp",
+    az: "Əvəz et",
+    ar: "استبدال",
+    fa: "جایگزینی",
+    ur: "بدل دیں",
+    hi: "बदलें",
+    id: "Ganti",
+    ja: "置き換える",
+    ko: "바꾸기",
+    zh: "替换",
+    el: "Αντικατάσταση",
+    sv: "Ersätt",
+    ro: "Înlocuiți",
+    hu: "Csere",
+    cs: "Nahradit",
+    bg: "Замяна",
+    vi: "Thay thế",
+    th: "แทนที่",
+    sq: "Zëvendëso",
+    ku: "Biguherîne",
+  },
+};
+
 // The words that assistive technology speaks and the page never shows, by key and
 // language: the language selector's name, the state a passed step is read with, and
 // the name of the error detail box. Kept beside the rows, which stay as they are.
@@ -557,9 +763,10 @@ const ERROR_TEXTS = {
 
 // The text set of a language on a platform: its own row, with the English text
 // wherever its row is short or a field is empty, and the platform's own wordings
-// where it has them (in English where the language has none), then the steps' error
-// messages (ERROR_TEXTS) found the same way. An unknown code gets English whole; an
-// unknown or missing platform, the rows alone.
+// where it has them (in English where the language has none), then the texts kept
+// beside the rows (the steps' error messages, Windows' done lines, the downgrade's
+// texts) found the same way.
+// An unknown code gets English whole; an unknown or missing platform, the rows alone.
 function strings(lang, platform) {
   const hasOwn = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
   const fields = (code) => String(L[code]).split('|');
@@ -572,6 +779,8 @@ function strings(lang, platform) {
     if (special) set[key] = (hasOwn(special, lang) && special[lang]) || special.en;
     else set[key] = own[i] || english[i] || '';
   });
-  for (const [key, texts] of Object.entries(ERROR_TEXTS)) set[key] = (hasOwn(texts, lang) && texts[lang]) || texts.en;
+  for (const table of [ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS]) {
+    for (const [key, texts] of Object.entries(table)) set[key] = (hasOwn(texts, lang) && texts[lang]) || texts.en;
+  }
   return set;
 }

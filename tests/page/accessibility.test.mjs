@@ -11,6 +11,7 @@ import { ENGINES, WINDOW, steerPage } from './support/browser.mjs';
 import { misfits } from './support/fit.mjs';
 import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
+import { VERSION } from '../support/version.mjs';
 
 const LANGUAGES = ['en', 'ar', 'ja'];
 const REFLOW = { width: 320, height: 256 }; // the 880x600 window at 400 %
@@ -22,6 +23,8 @@ const LONG_DETAIL = 'e_copy|/Users/someone/Library/Application Support/Mirvane/C
   + 'a-folder-with-a-name-long-enough-to-wrap-several-times: the disk is full, nothing was copied; '
   + '/Users/someone/Applications/Mirvane.app/Contents/Resources/ui: left in place, as were its '
   + 'settings in /Users/someone/Library/Preferences, which the next installation reads again';
+// An installed copy newer than this download: the page offers a downgrade.
+const NEWER = installed({ version: `${Number(VERSION.split('.')[0]) + 1}.0.0` });
 const WINDOWS_INFO = { platform: 'windows', dir: 'C:/Users/someone/AppData/Local/Programs/Mirvane' };
 const TEXT_SPACING = `* { line-height: 1.5 !important; letter-spacing: .12em !important;
   word-spacing: .16em !important; } p { margin-bottom: 2em !important; }`;
@@ -84,6 +87,11 @@ const REMOVAL_VIEWS = [
   }],
 ];
 
+const DOWNGRADE_VIEWS = [
+  ['downgrade', async () => {}],
+  ['downgrade question', ({ page }) => page.click('#go')],
+];
+
 // Each sweep is one page walked through its views: the Mac edition's in both engines,
 // and the views where Windows draws its own (more switches, the install location, its
 // step lists) in chromium.
@@ -93,6 +101,8 @@ const SWEEPS = [
   ['mac', { home: installed() }, REMOVAL_VIEWS],
   ['windows', { info: WINDOWS_INFO }, INSTALL_VIEWS.slice(0, 2)],
   ['windows', { info: WINDOWS_INFO, home: installed() }, REMOVAL_VIEWS.slice(0, 3)],
+  ['mac', { home: NEWER }, DOWNGRADE_VIEWS],
+  ['windows', { info: WINDOWS_INFO, home: NEWER }, DOWNGRADE_VIEWS],
 ];
 
 for (const engine of ENGINES) {
@@ -218,6 +228,16 @@ for (const engine of ENGINES) {
     await at.setStatus({ step: 'u_done', pct: 100, done: true });
     await at.page.locator('.end #cl').waitFor();
     assert.deepEqual(await at.page.evaluate(focus), { id: 'eh', inCard: true }, 'removed');
+
+    // downgrade -> its question -> Cancel, then the question -> Replace -> progress.
+    at = await openSteered(t, engine, { home: NEWER });
+    const downgrade = [['go', 'eh'], ['ca', 'h2'], ['go', 'eh'], ['rp', 'st']];
+    for (const [id, heading] of downgrade) {
+      await tabTo(at.page, id);
+      await at.page.keyboard.press('Enter');
+      assert.deepEqual(await at.page.evaluate(focus), await HEADING(at.page), `after ${id}`);
+      assert.equal((await at.page.evaluate(focus)).id, heading, `after ${id}`);
+    }
   });
 
   test(`the progress view announces through one status line, a progress bar and the steps' states, `

@@ -61,27 +61,88 @@ test('the already installed view starts from the stored choices and updates with
   browser.assertClean(origin);
 });
 
-test('update for an older installed copy, repair for the same, a newer or an unknown one', async (t) => {
-  const [major, minor] = VERSION.split('.').map(Number);
-  const cases = [
-    // installed version, identifier, main button, versions shown
-    [JUST_BEFORE, undefined, 'update', `${JUST_BEFORE} \u2192 ${VERSION}`],
-    [`${VERSION}.0`, undefined, 'repair', VERSION],  // a missing part counts as 0
-    [VERSION, undefined, 'repair', VERSION],
-    [`${major + 10}.0.0`, undefined, 'repair', `${major + 10}.0.0 \u2192 ${VERSION}`],  // newer, with more digits
-    [`${major - 1}.${minor + 2}.10`, undefined, 'update', `${major - 1}.${minor + 2}.10 \u2192 ${VERSION}`],
-    [OLDER_VERSION, 'com.example.other', 'repair', VERSION],
-  ];
-  for (const [version, id, button, shown] of cases) {
-    await t.test(`${version}${id ? ' of ' + id : ''}`, async (t) => {
-      const { wizard, browser, origin } = await wizardSession(t, { prepareHome: installed({ version, id }) });
-      const page = await browser.open(wizard.address);
-      const en = await textsOf(page, 'en');
-      assert.equal(await page.textContent('#go'), en[button]);
-      assert.equal(await page.textContent('.vers'), `${en.version} ${shown}`);
-      browser.assertClean(origin);
-    });
-  }
+// A version line of the already installed view: the versions after the word, or, for
+// a download older than the copy, the sentence that says so with both.
+const versionLine = (en, shown) => `${en.version} ${shown}`;
+const downgradeLine = (installedVersion) => (en) =>
+  en.d_vers.replace('{version}', VERSION).replace('{installed}', installedVersion);
+
+test('update for an older installed copy, repair for the same or an unknown one, a downgrade for a newer one',
+  async (t) => {
+    const [major, minor, patch] = VERSION.split('.').map(Number);
+    const newer = `${major + 10}.0.0`;
+    const patchAbove = `${major}.${minor}.${patch + 1}`;
+    const cases = [
+      // installed version, identifier, main button, version line
+      [JUST_BEFORE, undefined, 'update', (en) => versionLine(en, `${JUST_BEFORE} \u2192 ${VERSION}`)],
+      [`${VERSION}.0`, undefined, 'repair', (en) => versionLine(en, VERSION)],  // a missing part counts as 0
+      [VERSION, undefined, 'repair', (en) => versionLine(en, VERSION)],
+      [newer, undefined, 'd_install', downgradeLine(newer)],  // newer, with more digits
+      [patchAbove, undefined, 'd_install', downgradeLine(patchAbove)],
+      [`${major - 1}.${minor + 2}.10`, undefined, 'update',
+        (en) => versionLine(en, `${major - 1}.${minor + 2}.10 \u2192 ${VERSION}`)],
+      [`${newer}-beta`, undefined, 'repair', (en) => versionLine(en, `${newer}-beta \u2192 ${VERSION}`)],
+      [OLDER_VERSION, 'com.example.other', 'repair', (en) => versionLine(en, VERSION)],
+    ];
+    for (const [version, id, button, line] of cases) {
+      await t.test(`${version}${id ? ' of ' + id : ''}`, async (t) => {
+        const { wizard, browser, origin } = await wizardSession(t, { prepareHome: installed({ version, id }) });
+        const page = await browser.open(wizard.address);
+        const en = await textsOf(page, 'en');
+        assert.equal(await page.textContent('#go'), en[button]);
+        assert.equal(await page.textContent('.vers'), line(en));
+        browser.assertClean(origin);
+      });
+    }
+  });
+
+// An older download over a newer copy says so, and asks in the card, naming both
+// versions, before it replaces anything: Cancel leads back as it was, Replace installs
+// with the switches shown.
+test('a downgrade asks before it replaces the newer copy; Cancel leads back, Replace installs', async (t) => {
+  const newer = `${Number(VERSION.split('.')[0]) + 1}.0.0`;
+  const { wizard, browser, context, origin } = await wizardSession(t,
+    { prepareHome: installed({ version: newer, autostart: true }) });
+  await steerStatus(context);
+  const actions = recordActions(context);
+  const page = await browser.open(wizard.address);
+  const en = await textsOf(page, 'en');
+  const bdis = () => page.$$eval('#card bdi', (all) => all.map((bdi) => [bdi.textContent, bdi.dir]));
+
+  assert.equal(await page.textContent('.head'), en.already);
+  assert.equal(await page.textContent('.vers'), downgradeLine(newer)(en));
+  assert.deepEqual(await bdis(), [[VERSION, 'ltr'], [newer, 'ltr']]);
+  assert.equal(await page.textContent('#go'), en.d_install);
+  await page.click('[data-o="games"]');
+
+  // The question, named by both versions, has the focus; nothing was sent.
+  await page.click('#go');
+  const question = en.d_ask.replace('{installed}', newer).replace('{version}', VERSION);
+  assert.equal(await page.textContent('#eh'), question);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'eh');
+  assert.deepEqual(await page.$$eval('#card button', (buttons) => buttons.map((b) => [b.id, b.textContent])),
+    [['rp', en.d_replace], ['ca', en.cancel]]);
+  assert.deepEqual(actions, []);
+  // In another language, the question is asked in its words, the numbers unchanged.
+  await page.selectOption('#lang', 'ar');
+  const ar = await textsOf(page, 'ar');
+  assert.equal(await page.textContent('#eh'), ar.d_ask.replace('{installed}', newer).replace('{version}', VERSION));
+  await page.selectOption('#lang', 'en');
+
+  await page.click('#ca');
+  assert.equal(await page.textContent('.head'), en.already);
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'head');
+  assert.deepEqual(await on(page), { autostart: true, games: false, launch: true });
+  assert.deepEqual(actions, []);
+
+  await page.click('#go');
+  await page.click('#rp');
+  await page.locator('#bar').waitFor();
+  assert.deepEqual(actions, [{
+    action: 'install', opts: { autostart: true, desktop: false, games: false, launch: true, startmenu: false },
+  }]);
+  await context.unrouteAll({ behavior: 'ignoreErrors' });
+  browser.assertClean(origin);
 });
 
 test('Open starts the installed copy in the home folder and ends the wizard', async (t) => {

@@ -14,7 +14,9 @@ const source = fs.readFileSync(
 function loadCatalogue() {
   const context = vm.createContext({});
   vm.runInContext(source, context);
-  return vm.runInContext('({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, ASSISTIVE_TEXTS, strings })', context);
+  return vm.runInContext(
+    `({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS,
+      ASSISTIVE_TEXTS, strings })`, context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -28,6 +30,12 @@ const KEYS = [
 ];
 // The steps' error messages beyond the rows' e_dir, e_copy and e_bundle.
 const ERROR_KEYS = ['e_close', 'e_save', 'e_short', 'e_reg', 'e_folders', 'e_unshort', 'e_unreg', 'e_files'];
+// Windows' done lines where the installation made no desktop icon.
+const SHORTCUT_KEYS = ['ready_start', 'ready_none'];
+// An older download over a newer copy: the sentence, the button, the question, its answer.
+const DOWNGRADE_KEYS = ['d_vers', 'd_install', 'd_ask', 'd_replace'];
+// Every key of a text set beyond the rows', in order.
+const BESIDE_KEYS = [...ERROR_KEYS, ...SHORTCUT_KEYS, ...DOWNGRADE_KEYS];
 const CODES = [
   'tr', 'en', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'ru', 'uk', 'pl', 'az', 'ar', 'fa', 'ur',
   'hi', 'id', 'ja', 'ko', 'zh', 'el', 'sv', 'ro', 'hu', 'cs', 'bg', 'vi', 'th', 'sq', 'ku',
@@ -62,7 +70,7 @@ test('30 rows of 47 filled fields, one {terms} each, the name kept, no markup', 
 
 test('the look-up fills what a row lacks from English', () => {
   const english = loadCatalogue().strings('en');
-  assert.equal(Object.keys(english).length, 47 + ERROR_KEYS.length);
+  assert.equal(Object.keys(english).length, 47 + BESIDE_KEYS.length);
   const cases = [
     // name, change to the catalogue, code asked for, keys expected in English
     ['an unknown code', () => {}, 'xx', KEYS],
@@ -76,7 +84,7 @@ test('the look-up fills what a row lacks from English', () => {
     const german = catalogue.strings('de');
     change(catalogue.L);
     const set = catalogue.strings(code);
-    assert.deepEqual(Object.keys(set), [...KEYS, ...ERROR_KEYS], name);
+    assert.deepEqual(Object.keys(set), [...KEYS, ...BESIDE_KEYS], name);
     for (const key of KEYS) {
       assert.equal(set[key], inEnglish.includes(key) ? english[key] : german[key], `${name}: ${key}`);
     }
@@ -158,6 +166,51 @@ test('the error messages of the steps, in every language, found as the rows\' ar
   delete ERROR_TEXTS.e_save.de;
   assert.equal(strings('de').e_save, ERROR_TEXTS.e_save.en);
   assert.ok(Object.keys(L).every((code) => L[code].split('|').length === 47));
+});
+
+// Windows' done lines for an installation without the desktop icon, beside the rows:
+// every language says it in its own words, and the look-up gives them on any platform
+// (the page chooses them on Windows alone).
+test("Windows' done lines by the shortcuts made, in every language", () => {
+  const { SHORTCUT_TEXTS, strings } = loadCatalogue();
+  assert.deepEqual(Object.keys(SHORTCUT_TEXTS), SHORTCUT_KEYS);
+  for (const key of SHORTCUT_KEYS) {
+    assert.deepEqual(Object.keys(SHORTCUT_TEXTS[key]), CODES, key);
+    for (const code of CODES) {
+      const text = SHORTCUT_TEXTS[key][code];
+      const where = `${key}.${code}`;
+      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(text, /[<>|{}\n\r]/, where);
+      if (code !== 'en') assert.notEqual(text, SHORTCUT_TEXTS[key].en, `${where} is the English text`);
+      for (const platform of [undefined, 'windows', 'mac']) assert.equal(strings(code, platform)[key], text, where);
+      assert.notEqual(text, strings(code).ready_sub, `${where} speaks of the desktop icon`);
+    }
+  }
+  assert.equal(SHORTCUT_TEXTS.ready_start.en, 'Open it anytime from the Start menu.');
+  delete SHORTCUT_TEXTS.ready_none.de;
+  assert.equal(strings('de', 'windows').ready_none, SHORTCUT_TEXTS.ready_none.en);
+});
+
+// The downgrade's texts: every language fills them; the sentence and the question
+// hold each version's place once, the others none.
+test("the downgrade's texts, in every language, with both versions' places", () => {
+  const { DOWNGRADE_TEXTS, strings } = loadCatalogue();
+  assert.deepEqual(Object.keys(DOWNGRADE_TEXTS), DOWNGRADE_KEYS);
+  const count = (text, place) => text.split(place).length - 1;
+  for (const key of DOWNGRADE_KEYS) {
+    assert.deepEqual(Object.keys(DOWNGRADE_TEXTS[key]), CODES, key);
+    const places = ['d_vers', 'd_ask'].includes(key) ? 1 : 0;
+    for (const code of CODES) {
+      const text = DOWNGRADE_TEXTS[key][code];
+      const where = `${key}.${code}`;
+      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+      assert.doesNotMatch(text, /[<>|\n\r]/, where);
+      if (code !== 'en') assert.notEqual(text, DOWNGRADE_TEXTS[key].en, `${where} is the English text`);
+      assert.deepEqual([count(text, '{version}'), count(text, '{installed}')], [places, places], where);
+      assert.doesNotMatch(text.replace(/\{version\}|\{installed\}/g, ''), /[{}]/, where);
+      assert.equal(strings(code, 'windows')[key], text, where);
+    }
+  }
 });
 
 test('every language shows its legal line with exactly one link, where {terms} stands', async (t) => {

@@ -15,10 +15,16 @@ import {
 } from './support/fit.mjs';
 import { installed } from './support/installed.mjs';
 import { wizardSession } from './support/session.mjs';
+import { VERSION } from '../support/version.mjs';
 
 // The keys whose text the status line shows, after "installing" or "u_close".
 const STATUS_KEYS = ['s_prep', 's_copy', 's_cfg', 's_reg', 's_done'];
 const REMOVAL_KEYS = ['u_close', 'u_reg', 'u_files', 'u_done'];
+
+// An installed copy newer than this download, and the fields of the Windows edition's
+// info document, which the page is given to draw Windows' views.
+const NEWER = installed({ version: `${Number(VERSION.split('.')[0]) + 1}.0.0` });
+const WINDOWS_INFO = { platform: 'windows', dir: 'C:/Users/someone/AppData/Local/Programs/Mirvane' };
 
 // Opens a wizard page of the Mac edition whose status answers are steered.
 async function openSteered(t, engine, wizardOptions) {
@@ -58,4 +64,53 @@ for (const engine of ENGINES) {
     assert.deepEqual(problems, []);
     await browser.assertClean(origin);
   });
+
+  // The downgrade's sentence and question hold two versions; Windows' view holds five
+  // switches besides, in chromium, the engine of the Windows browsers.
+  test(`${engine === 'webkit' ? 'a language of each script' : 'every language'} fits the views of an older `
+    + `download over a newer copy (${engine})`, async (t) => {
+    const problems = [];
+    for (const platform of engine === 'chromium' ? ['mac', 'windows'] : ['mac']) {
+      const { at, walk, browser, origin } = await openAs(t, engine, platform, { prepareHome: NEWER }, problems);
+      await walk.inEveryLanguage(`${platform} downgrade`);
+      await at.page.click('#go');
+      await walk.inEveryLanguage(`${platform} downgrade question`);
+      await browser.assertClean(origin);
+    }
+    assert.deepEqual(problems, []);
+  });
+}
+
+// Windows' done view names the Start menu, or neither shortcut's way to open the app,
+// where no desktop icon was made: the shortcuts are those of the Windows edition's
+// info document on this wizard, both off until switched on.
+test("every language fits Windows' done lines without the desktop icon (chromium)", async (t) => {
+  const problems = [];
+  for (const [line, clicks] of [['ready_none', []], ['ready_start', ['startmenu']]]) {
+    const { at, walk, browser, origin } = await openAs(t, 'chromium', 'windows', {}, problems);
+    for (const option of clicks) await at.page.click(`[data-o="${option}"]`);
+    await at.page.click('#go');
+    await at.setStatus({ step: 's_done', pct: 100, done: true });
+    await at.page.locator('#la').waitFor();
+    assert.equal(await at.page.textContent('.end .txt'), walk.textSets.en[line]);
+    await walk.inEveryLanguage(`done with ${line}`);
+    await browser.assertClean(origin);
+  }
+  assert.deepEqual(problems, []);
+});
+
+// A steered page of this wizard as the platform's edition draws it, and its walk
+// through every language, whose misfits gather in problems.
+async function openAs(t, engine, platform, wizardOptions, problems) {
+  const { wizard, browser, context, origin } = await wizardSession(t, wizardOptions,
+    { engine, reducedMotion: 'reduce' });
+  if (platform === 'windows') {
+    await context.route((url) => url.pathname === '/api/info', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, json: { ...(await response.json()), ...WINDOWS_INFO } });
+    });
+  }
+  const { at, textSets } = await steeredPage(browser, wizard.address, platform);
+  const walk = { ...languageWalk(engine, at, textSets, problems, platform), textSets };
+  return { at, walk, browser, origin };
 }

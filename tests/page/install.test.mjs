@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { recordPage, switchStates, textsOf, waitForBurst, waitForBurstEnd } from './support/browser.mjs';
+import {
+  recordPage, steerStatus, switchStates, textsOf, waitForBurst, waitForBurstEnd,
+} from './support/browser.mjs';
 import { wizardSession } from './support/session.mjs';
 import { SITE } from './support/wizard.mjs';
 import { NOBODY, chownTree, dropsPrivileges } from '../support/harness.mjs';
@@ -207,4 +209,47 @@ test('the choices a removal kept are where the next installation starts', async 
   const prefs = JSON.parse(await fs.readFile(path.join(data(wizard.home), 'prefs.json'), 'utf8'));
   assert.deepEqual([prefs.games, prefs.autostart], [false, false]);
   browser.assertClean(origin);
+});
+
+// Where the done view sends the user follows the shortcuts the installation made: on
+// Windows the desktop icon only when that shortcut was made; a Mac's copy is in
+// Launchpad whatever the choices. The Windows edition's info document is given to the
+// page of this wizard; the installation's answers are the test's.
+test('the done view names the way to open the app that the installation made', async (t) => {
+  const windows = {
+    platform: 'windows', dir: 'C:/Users/someone/AppData/Local/Programs/Mirvane',
+    defaults: { autostart: false, desktop: true, games: true, launch: false, startmenu: true },
+    stored: {},
+  };
+  const cases = [
+    // name, info fields, switches clicked, key of the line shown
+    ['Windows, both shortcuts', windows, [], 'ready_sub'],
+    ['Windows, the Desktop shortcut alone', windows, ['startmenu'], 'ready_sub'],
+    ['Windows, the Start menu alone', windows, ['desktop'], 'ready_start'],
+    ['Windows, neither shortcut', windows, ['desktop', 'startmenu'], 'ready_none'],
+    // The Mac's own options: no shortcut is made.
+    ['Mac', {}, ['launch'], 'ready_sub'],
+  ];
+  for (const [name, info, clicks, key] of cases) {
+    await t.test(name, async (t) => {
+      const { wizard, browser, context, origin } = await wizardSession(t);
+      await context.route((url) => url.pathname === '/api/info', async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({ response, json: { ...(await response.json()), ...info } });
+      });
+      const setStatus = await steerStatus(context);
+      const page = await browser.open(wizard.address);
+      for (const option of clicks) await page.click(`[data-o="${option}"]`);
+      await page.click('#go');
+      setStatus({ step: 's_done', pct: 100, done: true });
+      await page.locator('#la').waitFor();
+      const platform = info.platform ?? 'mac';
+      assert.equal(await page.textContent('.end .txt'), (await textsOf(page, 'en', platform))[key]);
+      // A language change keeps the line the installation chose.
+      await page.selectOption('#lang', 'tr');
+      assert.equal(await page.textContent('.end .txt'), (await textsOf(page, 'tr', platform))[key]);
+      await context.unrouteAll({ behavior: 'ignoreErrors' });
+      browser.assertClean(origin);
+    });
+  }
 });
