@@ -83,6 +83,43 @@ async function exists(file) {
   return fs.access(file).then(() => true, () => false);
 }
 
+/** A date by the local clock, as the Settings entry's InstallDate gives it: yyyymmdd. */
+function localDate(at = new Date()) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${at.getFullYear()}${two(at.getMonth() + 1)}${two(at.getDate())}`;
+}
+
+/** What the files of a folder, its subfolders' included, take together: KiB rounded up. */
+async function folderKiB(folder) {
+  let bytes = 0;
+  for (const entry of await fs.readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile()) bytes += (await fs.stat(path.join(entry.parentPath, entry.name))).size;
+  }
+  return Math.ceil(bytes / 1024);
+}
+
+/**
+ * The Settings entry of an installation of the copy from the install folder, made
+ * between the dates `since` and now; its URLInfoAbout the site.
+ */
+async function settingsEntry(box, since) {
+  const { InstallDate, ...entry } = await box.registry(UNINSTALL_KEY);
+  assert.ok([since, localDate()].includes(InstallDate), `InstallDate ${InstallDate} is the day of the installation`);
+  assert.deepEqual(entry, {
+    DisplayName: 'Mirvane',
+    DisplayVersion: VERSION,
+    Publisher: 'Mirvane',
+    DisplayIcon: `${COPY},0`,
+    InstallLocation: W(INSTALL_DIR),
+    UninstallString: `"${COPY}" --uninstall`,
+    QuietUninstallString: `"${COPY}" --uninstall --quiet`,
+    URLInfoAbout: SITE,
+    EstimatedSize: await folderKiB(box.linuxPath(INSTALL_DIR)),
+    NoModify: 1,
+    NoRepair: 1,
+  });
+}
+
 const DONE = { step: 's_done', pct: 100, done: true, error: '' };
 const REMOVED = { step: 'u_done', pct: 100, done: true, error: '' };
 // Every step starts programs under Wine, each start costing seconds.
@@ -133,6 +170,7 @@ describe('a download installs', () => {
   const app = `--app=${SITE}/app/?desktop=windows`;
 
   const installation = once(async () => {
+    const since = localDate();
     const exe = await download(box());
     // Wine's copy carries no stream, as Windows' would: one lies on the copy's name.
     await fs.mkdir(box().linuxPath(INSTALL_DIR), { recursive: true });
@@ -141,7 +179,7 @@ describe('a download installs', () => {
     const offered = (await wizard.info()).stored;
     const status = await wizard.act('install',
       { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
-    return { exe, wizard, offered, status };
+    return { exe, wizard, offered, status, since };
   });
 
   // The installed copy starts as the companion, and the wizard ends with its window.
@@ -186,18 +224,7 @@ describe('a download installs', () => {
     assert.deepEqual(await box().registry(PROTOCOL_KEY), { '': 'URL:Mirvane', 'URL Protocol': '' });
     assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\DefaultIcon`), { '': `"${COPY}",0` });
     assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${COPY}" "%1"` });
-    assert.deepEqual(await box().registry(UNINSTALL_KEY), {
-      DisplayName: 'Mirvane',
-      DisplayVersion: VERSION,
-      Publisher: 'Mirvane',
-      DisplayIcon: `${COPY},0`,
-      InstallLocation: W(INSTALL_DIR),
-      UninstallString: `"${COPY}" --uninstall`,
-      URLInfoAbout: SITE,
-      EstimatedSize: Math.ceil((await fs.stat(box().linuxPath(COPY))).size / 1024),
-      NoModify: 1,
-      NoRepair: 1,
-    });
+    await settingsEntry(box(), (await installation()).since);
     // Nothing for every user: the machine's classes have no mirvane key.
     assert.equal(await box().registryAt('HKEY_LOCAL_MACHINE\\Software\\Classes\\mirvane'), undefined);
   });
