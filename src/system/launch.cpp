@@ -10,14 +10,14 @@
 #include "system/wizard.h"
 
 namespace mirvane {
-namespace {
 
-// The first candidate that yields a site.
 std::optional<Site> findSite(const Places& places) {
   for (const std::string& candidate : sitePaths(places.executable, places.dataDir))
     if (std::optional<Site> site = siteFromFile(candidate)) return site;
   return std::nullopt;
 }
+
+namespace {
 
 // Whether this setup run was started by an invite link that belongs to the installed
 // copy, and that copy has it now.

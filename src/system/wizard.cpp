@@ -50,7 +50,21 @@ Options storedChoices(const Places& places, bool installed) {
   return stored;
 }
 
+// Whether a copy lies in one of the folders it is installed into.
+bool copyInstalled(const Places& places) {
+  auto installedIn = [&places](const std::string& folder) {
+    return !folder.empty() && exists(joinPath({folder, places.copyName}));
+  };
+  return installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
+}
+
 }  // namespace
+
+Options offeredChoices(const Places& places) {
+  Options offered = defaultOptions(places);
+  for (const auto& [name, on] : storedChoices(places, copyInstalled(places))) offered[name] = on;
+  return offered;
+}
 
 bool wantsWizard(const Places& places, const Argv& args) {
   if (hasArg(args, "--no-install")) return false;
@@ -68,11 +82,7 @@ Wizard::Wizard(const Platform& platform, std::string site, WizardStart start)
 
 boost::json::object Wizard::wizardInfo() const {
   const Places& places = platform_.places;
-  auto installedIn = [&places](const std::string& folder) {
-    return !folder.empty() && exists(joinPath({folder, places.copyName}));
-  };
-  const bool installed =
-      installedIn(places.installDir) || installedIn(places.applications) || installedIn(places.homeApplications);
+  const bool installed = copyInstalled(places);
   return {
       {"defaults", optionsObject(defaultOptions(places))},
       {"dir", installsOneExecutable(places) ? places.installDir : places.applications},
