@@ -33,4 +33,9 @@ std::string Job::status() const {
   return JsonRecord().add("step", step_).add("pct", pct_).add("done", done_).add("error", error_).compact();
 }
 
+std::string Job::error() const {
+  std::lock_guard lock(mu_);
+  return error_;
+}
+
 }  // namespace mirvane

@@ -21,6 +21,8 @@ class Job {
 
   // The status document: {"step":..,"pct":..,"done":..,"error":..}, no line end.
   std::string status() const;
+  // The error value; "" while none.
+  std::string error() const;
 
  private:
   mutable std::mutex mu_;

@@ -10,7 +10,6 @@
 #include "system/wizard.h"
 
 namespace mirvane {
-namespace {
 
 // A sealed address, if the copy carries one, and nothing else: no site.url that
 // anyone drops beside a signed download or into the data folder may redirect it.
@@ -21,6 +20,8 @@ std::optional<Site> findSite(const Places& places) {
     if (std::optional<Site> site = siteFromFile(candidate)) return site;
   return std::nullopt;
 }
+
+namespace {
 
 // Whether this setup run was started by an invite link that belongs to the installed
 // copy, and that copy has it now.

@@ -36,6 +36,12 @@ Options storedChoices(const Places& places, bool installed) {
 
 }  // namespace
 
+Options offeredChoices(const Places& places) {
+  Options offered = defaultOptions();
+  for (const auto& [name, on] : storedChoices(places, findInstalledCopy(places).present)) offered[name] = on;
+  return offered;
+}
+
 bool wantsWizard(const Places& places, const Argv& args) {
   return !hasArg(args, "--no-install") && !runsAsInstalledCopy(places);
 }

@@ -22,6 +22,11 @@ namespace mirvane {
 // the one in the home directory) or, on Windows, is not the install folder's copy.
 bool wantsWizard(const Places& places, const Argv& args);
 
+// The choices the install view starts with, worked out as the page does from the
+// info's "defaults" and "stored": the defaults, with what an earlier installation
+// stored over them.
+Options offeredChoices(const Places& places);
+
 // The view the wizard's page starts in: the installation (or, where a copy is
 // installed already, its update), or the removal that "--uninstall" asks for.
 enum class WizardStart { install, uninstall };

@@ -21,6 +21,43 @@ const VERSION = process.env.MIRVANE_VERSION;
 const CHILD = path.join(process.env.MIRVANE_WINDOWS_BUILD ?? '', 'tests/windows/child.exe');
 const ZONE = '[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://mirvane.example/download\r\n';
 
+/** A date by the local clock, as the Settings entry's InstallDate gives it: yyyymmdd. */
+function localDate(at = new Date()) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${at.getFullYear()}${two(at.getMonth() + 1)}${two(at.getDate())}`;
+}
+
+/** What the files of a folder, its subfolders' included, take together: KiB rounded up. */
+async function folderKiB(folder) {
+  let bytes = 0;
+  for (const entry of await fs.readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile()) bytes += (await fs.stat(path.join(entry.parentPath, entry.name))).size;
+  }
+  return Math.ceil(bytes / 1024);
+}
+
+/**
+ * The Settings entry of an installation of the copy from the install folder, made
+ * between the dates `since` and now; its URLInfoAbout the site.
+ */
+async function settingsEntry(box, since) {
+  const { InstallDate, ...entry } = await box.registry(UNINSTALL_KEY);
+  assert.ok([since, localDate()].includes(InstallDate), `InstallDate ${InstallDate} is the day of the installation`);
+  assert.deepEqual(entry, {
+    DisplayName: 'Mirvane',
+    DisplayVersion: VERSION,
+    Publisher: 'Mirvane',
+    DisplayIcon: `${COPY},0`,
+    InstallLocation: W(INSTALL_DIR),
+    UninstallString: `"${COPY}" --uninstall`,
+    QuietUninstallString: `"${COPY}" --uninstall --quiet`,
+    URLInfoAbout: SITE,
+    EstimatedSize: await folderKiB(box.linuxPath(INSTALL_DIR)),
+    NoModify: 1,
+    NoRepair: 1,
+  });
+}
+
 async function installed(box, opts) {
   const wizard = await WizardPage.open(box, await download(box));
   const status = await wizard.act('install', { launch: false, ...opts });
@@ -41,6 +78,7 @@ describe('a download installs', () => {
   const app = `--app=${SITE}/app/?desktop=windows`;
 
   const installation = once(async () => {
+    const since = localDate();
     const exe = await download(box());
     // Wine's copy carries no stream, as Windows' would: one lies on the copy's name.
     await fs.mkdir(box().linuxPath(INSTALL_DIR), { recursive: true });
@@ -49,7 +87,7 @@ describe('a download installs', () => {
     const offered = (await wizard.info()).stored;
     const status = await wizard.act('install',
       { autostart: true, games: false, desktop: true, startmenu: true, launch: true });
-    return { exe, wizard, offered, status };
+    return { exe, wizard, offered, status, since };
   });
 
   // The installed copy starts as the companion, and the wizard ends with its window.
@@ -96,18 +134,7 @@ describe('a download installs', () => {
     assert.deepEqual(await box().registry(PROTOCOL_KEY), { '': 'URL:Mirvane', 'URL Protocol': '' });
     assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\DefaultIcon`), { '': `"${COPY}",0` });
     assert.deepEqual(await box().registry(`${PROTOCOL_KEY}\\shell\\open\\command`), { '': `"${COPY}" "%1"` });
-    assert.deepEqual(await box().registry(UNINSTALL_KEY), {
-      DisplayName: 'Mirvane',
-      DisplayVersion: VERSION,
-      Publisher: 'Mirvane',
-      DisplayIcon: `${COPY},0`,
-      InstallLocation: W(INSTALL_DIR),
-      UninstallString: `"${COPY}" --uninstall`,
-      URLInfoAbout: SITE,
-      EstimatedSize: Math.ceil((await fs.stat(box().linuxPath(COPY))).size / 1024),
-      NoModify: 1,
-      NoRepair: 1,
-    });
+    await settingsEntry(box(), (await installation()).since);
     // Nothing for every user: the machine's classes have no mirvane key.
     assert.equal(await box().registryAt('HKEY_LOCAL_MACHINE\\Software\\Classes\\mirvane'), undefined);
   });
@@ -288,5 +315,119 @@ describe('--uninstall from the installed copy, as Settings starts it', () => {
     const temporary = box().linuxPath(`${USER_FOLDER}/Temp`);
     const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
     await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+  });
+});
+
+describe('--install --quiet and --uninstall --quiet, as deployment tools run them', () => {
+  const box = WineBox.forSuite();
+  const otherLink = `${USER_FOLDER}/Desktop/Other.lnk`;
+  let runs = 0;
+
+  /** Runs exe with args to its end: its status and what it wrote on standard output and error. */
+  async function quietly(exe, args) {
+    const output = path.join(box().root, `output-${(runs += 1)}.txt`);
+    const { code } = await box().start(exe, args, { output }).exit(120_000);
+    return { code, output: await fs.readFile(output, 'utf8') };
+  }
+
+  // A download that knows no site has nothing to install with; nobody is there to
+  // close a message box, so it must not wait for one.
+  const siteless = once(async () => quietly(await box().layDownload(null), ['--install', '--quiet']));
+
+  // Another program's shortcut under Mirvane's name stops the installation at its step.
+  const refused = once(async () => {
+    await siteless();
+    const other = windowsPath(path.join(box().root, 'other.exe'));
+    const shortcut = box().start(windowsPath(CHILD), ['shortcut', W(DESKTOP_LINK), other]);
+    assert.equal((await shortcut.exit(60_000)).code, 0);
+    return quietly(await download(box()), ['--install', '--quiet']);
+  });
+
+  // Once it is moved away, the same command again. The copy from the failed run is
+  // there, so the choices are read back from the machine, as the already-installed
+  // view reads them: no Desktop shortcut of Mirvane's, so none is made; the rest are
+  // the defaults.
+  const installed = once(async () => {
+    await refused();
+    await fs.rename(box().linuxPath(DESKTOP_LINK), box().linuxPath(otherLink));
+    const since = localDate();
+    return { since, ...(await quietly(await download(box()), ['--install', '--quiet'])) };
+  });
+
+  // The user changes the choices on the page; a later quiet update keeps them.
+  const updated = once(async () => {
+    await installed();
+    const wizard = await WizardPage.open(box(), await download(box()));
+    assert.deepEqual(await wizard.act('install',
+      { autostart: true, games: false, desktop: false, startmenu: true, launch: false }), DONE);
+    wizard.run.child.kill('SIGKILL');
+    return quietly(await download(box()), ['--install', '--quiet']);
+  });
+
+  // The Settings entry's quiet command, as a tool runs it, with no site address left
+  // anywhere: the removal needs none.
+  const removed = once(async () => {
+    await updated();
+    for (const folder of [DATA_DIR, INSTALL_DIR]) await fs.rm(path.join(box().linuxPath(folder), 'site.url'), { force: true });
+    const [, program, rest] = /^"([^"]+)" (.*)$/.exec((await box().registry(UNINSTALL_KEY)).QuietUninstallString);
+    return quietly(program, rest.split(' '));
+  });
+
+  test('without a site address the installation fails at once, with the message on standard error', SLOW, async () => {
+    const { code, output } = await siteless();
+    assert.equal(code, 3);
+    assert.equal(output, 'Mirvane: site adresi bulunamad\u0131. L\u00fctfen uygulamay\u0131 sitenin \u0130ndir sayfas\u0131ndan yeniden indir.\r\n');
+    assert.deepEqual(await mirvanesTraces(box()), NONE);
+  });
+
+  test('a failed step gives status 1, one line naming it, and leaves what the page would', SLOW, async () => {
+    const { code, output } = await refused();
+    assert.equal(code, 1);
+    assert.equal(output, `Mirvane: the installation failed: e_short: ${DESKTOP_LINK}: not Mirvane's shortcut, left in place\r\n`);
+    // The page's installation stops at the same step: the copy and the choices in
+    // place, the Start menu's shortcut made, nothing registered.
+    assert.deepEqual(await mirvanesTraces(box()),
+      { ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, desktopLink: true });
+  });
+
+  test('the quiet installation ends with status 0 and installs with the choices the page would offer', SLOW, async () => {
+    const { code, output } = await installed();
+    assert.deepEqual({ code, output }, { code: 0, output: '' });
+    assert.deepEqual(await mirvanesTraces(box()), { ...NONE, installFolder: true, dataFolder: true,
+      startMenuLink: true, protocol: true, uninstallEntry: true });
+    assert.deepEqual(JSON.parse(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'prefs.json'), 'utf8')),
+      { games: true, autostart: false, last_check: 0, lang: '' });
+    assert.equal(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
+  });
+
+  test('its Settings entry carries the date, the quiet removal and the folder\'s size', SLOW, async () => {
+    await settingsEntry(box(), (await installed()).since);
+  });
+
+  test('a quiet update keeps the choices made on the page', SLOW, async () => {
+    const { code, output } = await updated();
+    assert.deepEqual({ code, output }, { code: 0, output: '' });
+    assert.deepEqual(await box().registry(RUN_KEY), { Mirvane: `"${COPY}" --autostart` });
+    assert.equal(await exists(box().linuxPath(DESKTOP_LINK)), false, 'no Desktop shortcut, as chosen');
+    assert.equal(await exists(box().linuxPath(START_MENU_LINK)), true);
+    assert.equal(JSON.parse(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'prefs.json'), 'utf8')).games, false);
+  });
+
+  test('the quiet removal ends with status 0 and leaves only the data folder, as the page\'s default keeps it', SLOW, async () => {
+    const { code, output } = await removed();
+    assert.deepEqual({ code, output }, { code: 0, output: '' });
+    assert.deepEqual(await mirvanesTraces(box()), { ...NONE, dataFolder: true });
+    assert.ok(await exists(path.join(box().linuxPath(DATA_DIR), 'prefs.json')));
+    assert.ok(await exists(box().linuxPath(otherLink)), "the other program's shortcut stays");
+    const temporary = box().linuxPath(`${USER_FOLDER}/Temp`);
+    const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
+    await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+  });
+
+  test('no quiet run showed a window or started the program', SLOW, async () => {
+    await removed();
+    // The one window of the story is the page's, for the change of choices.
+    const windows = (await box().browserCalls()).filter((call) => !WIZARD_ADDRESS.test(call[1]));
+    assert.deepEqual(windows, []);
   });
 });

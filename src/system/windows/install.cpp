@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <filesystem>
 #include <utility>
 
 #include "core/agent_quit.h"
@@ -18,6 +17,7 @@
 #include "system/windows/installation.h"
 #include "system/windows/registry.h"
 #include "system/windows/self_removal.h"
+#include "system/windows/settings_entry.h"
 #include "system/windows/shortcuts.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
@@ -71,13 +71,8 @@ Failure placeSiteFile(const std::string& folder, const std::string& site, bool s
   return saveSite(folder, site);
 }
 
-unsigned long sizeInKiB(const std::string& file) {
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(std::filesystem::path(widen(file)), error);
-  return error ? 0 : static_cast<unsigned long>((bytes + 1023) / 1024);
-}
-
-// The entry of Settings -> Apps, which starts the copy's own removal.
+// The entry of Settings -> Apps, which starts the copy's own removal, and a removal
+// without questions for deployment tools.
 Failure registerUninstall(const std::string& copy, const std::string& folder, const std::string& site) {
   const std::wstring key = kUninstallKey;
   const std::wstring program = windowsPath(copy);
@@ -86,9 +81,11 @@ Failure registerUninstall(const std::string& copy, const std::string& folder, co
       userRegistry::setText(key, L"Publisher", L"Mirvane") &&
       userRegistry::setText(key, L"DisplayIcon", program + L",0") &&
       userRegistry::setText(key, L"InstallLocation", windowsPath(folder)) &&
+      userRegistry::setText(key, L"InstallDate", installDate(localToday())) &&
       userRegistry::setText(key, L"UninstallString", copyCommand(copy, L" --uninstall")) &&
+      userRegistry::setText(key, L"QuietUninstallString", copyCommand(copy, L" --uninstall --quiet")) &&
       userRegistry::setText(key, L"URLInfoAbout", widen(site)) &&
-      userRegistry::setNumber(key, L"EstimatedSize", sizeInKiB(copy)) &&
+      userRegistry::setNumber(key, L"EstimatedSize", folderSizeInKiB(folder)) &&
       userRegistry::setNumber(key, L"NoModify", 1) && userRegistry::setNumber(key, L"NoRepair", 1))
     return std::nullopt;
   return notWritten(key);
