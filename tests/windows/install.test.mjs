@@ -14,7 +14,7 @@ import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
 import { PROFILE, USER_FOLDER, WineBox, once, windowsPath } from './wine_box.mjs';
 import {
   COPY, DATA_DIR, DESKTOP_LINK, DONE, INSTALL_DIR, NONE, PROTOCOL_KEY, REMOVED, RUN_KEY, SLOW, START_MENU_LINK,
-  UNINSTALL_KEY, W, WizardPage, exists, mirvanesTraces, windowAsked,
+  UNINSTALL_KEY, W, WIZARD_ADDRESS, WizardPage, exists, mirvanesTraces, windowAsked,
 } from './wizard_page.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;

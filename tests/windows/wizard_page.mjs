@@ -7,7 +7,7 @@ import fs from 'node:fs/promises';
 import { request, waitFor } from '../support/harness.mjs';
 import { USER_FOLDER } from './wine_box.mjs';
 
-const WIZARD_ADDRESS = /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
+export const WIZARD_ADDRESS = /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]{32})&mode=(install|uninstall)$/;
 export const W = (folder) => folder.replaceAll('/', '\\');
 export const INSTALL_DIR = `${USER_FOLDER}/AppData/Local/Programs/Mirvane`;
 export const COPY = W(`${INSTALL_DIR}/Mirvane.exe`);
