@@ -50,6 +50,10 @@ class ProcessRunner {
   // save its state first (SIGTERM on a Mac). Ignored for an id that names no single
   // other process.
   virtual void terminate(ProcessId id) = 0;
+  // Brings the process's window to the front, where the system lets this process do
+  // so: Windows lets a process the user has just started. Nothing by default, and on
+  // a Mac, whose runner has no call for another application's windows.
+  virtual void bringForward(ProcessId) {}
   // The running processes, each with its id and command line; none when the list
   // cannot be read. By default `ps -axo pid=,command=` run through capture, as on a
   // Mac; a system without ps lists them its own way.

@@ -31,6 +31,10 @@ struct Timings {
   // ends, and the data folder must not be removed under it.
   milliseconds windowEndBound{5000};
   milliseconds windowEndPoll{100};
+  // How long an ending wizard, its window asked to close, waits for the browser on its
+  // profile to end before it removes that profile; one still running then keeps it.
+  // Nobody sees the wait: the window is gone.
+  milliseconds wizardWindowEndBound{10000};
   // The longest wait for the launch's own event. The system marks the end of the
   // launch's events, and that mark ends the wait: the cap serves a start without it.
   milliseconds launchEventWait{3000};

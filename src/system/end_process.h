@@ -10,7 +10,7 @@ namespace mirvane {
 // through.
 enum class ExitStatus : int {
   done = 0,
-  failed = 1,  // a step failed; standard error names it
+  failed = 1,  // a step failed, or another setup runs; standard error names it
   usage = 2,   // "--quiet" without one of "--install" and "--uninstall"
   noSite = 3,  // no site address to install with
 };

@@ -7,6 +7,7 @@
 #include "system/install.h"
 #include "system/launch.h"
 #include "system/missing_site.h"
+#include "system/setup_lock.h"
 #include "system/uninstall.h"
 #include "system/wizard.h"
 
@@ -59,16 +60,18 @@ std::string failureLine(QuietSetup setup, std::string_view error) {
 }
 
 ExitStatus runQuietly(const Platform& platform, QuietSetup setup) {
-  switch (setup) {
-    case QuietSetup::install:
-      return install(platform);
-    case QuietSetup::removal:
-      return remove(platform);
-    case QuietSetup::unclear:
-      break;
+  if (setup == QuietSetup::unclear) {
+    writeError("Mirvane: --quiet goes with either --install or --uninstall\n");
+    return ExitStatus::usage;
   }
-  writeError("Mirvane: --quiet goes with either --install or --uninstall\n");
-  return ExitStatus::usage;
+  // Beside a wizard or another quiet setup it would copy over, or remove, the files
+  // that one works on: nothing is changed, and the tool may try again later.
+  const std::unique_ptr<SetupLock> lock = takeSetupLock(platform.places);
+  if (!lock) {
+    writeError("Mirvane: another Mirvane setup is running\n");
+    return ExitStatus::failed;
+  }
+  return setup == QuietSetup::install ? install(platform) : remove(platform);
 }
 
 }  // namespace mirvane

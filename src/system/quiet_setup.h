@@ -29,6 +29,7 @@ std::string failureLine(QuietSetup setup, std::string_view error);
 // the process is to end with. The installation takes the choices the install view
 // would offer and needs the site, which it keeps; the removal keeps the data folder,
 // as the removal view's switch does until it is turned off, and needs no site.
+// Neither runs while another setup, a wizard or a quiet one, runs: that is a failure.
 ExitStatus runQuietly(const Platform& platform, QuietSetup setup);
 
 }  // namespace mirvane

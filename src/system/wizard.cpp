@@ -1,5 +1,6 @@
 #include "system/wizard.h"
 
+#include "core/files.h"
 #include "core/folder_processes.h"
 #include "core/paths.h"
 #include "core/ui_server.h"
@@ -9,6 +10,7 @@
 #include "system/installed_copy.h"
 #include "system/invite_hand_over.h"
 #include "system/random_token.h"
+#include "system/setup_lock.h"
 #include "system/sys_lang.h"
 #include "system/uninstall.h"
 
@@ -32,6 +34,16 @@ Options storedChoices(const Places& places, bool installed) {
   const Options defaults = defaultOptions();
   for (const char* shortcut : {"desktop", "startmenu"}) stored[shortcut] = option(defaults, shortcut);
   return stored;
+}
+
+// A second download started while the wizard runs is most likely the user looking
+// for its window: the browser on the wizard's profile comes forward, where the system
+// allows it. Another setup may hold the lock with no window (a quiet one), or before
+// its window opens: then there is none to show.
+void showRunningWizard(const Platform& platform) {
+  const std::optional<ProcessList> processes = platform.runner.listProcesses();
+  if (!processes) return;
+  for (ProcessId id : processesHolding(*processes, platform.places.wizardProfileDir)) platform.runner.bringForward(id);
 }
 
 }  // namespace
@@ -138,8 +150,10 @@ void Wizard::takeEvent(const AppEvent& event) {
 void Wizard::closeNow() {
   // The window is a browser that `open` started and left: on a Mac its process is no
   // child of this one, and one whose last window closes stays running. The profile
-  // folder on its command line is this wizard's alone.
-  endProcessesHolding(platform_, platform_.places.wizardProfileDir, std::chrono::milliseconds(0));
+  // folder on its command line is this wizard's alone, and goes with it once no
+  // process holds it any more: a browser writes its profile until it has ended.
+  const std::string& profile = platform_.places.wizardProfileDir;
+  if (endProcessesHolding(platform_, profile, platform_.timings.wizardWindowEndBound)) removeTree(profile);
   end();
 }
 
@@ -148,7 +162,9 @@ void Wizard::touch() { lastSeen_ = platform_.clock.awakeSeconds(); }
 void Wizard::watchdog() {
   while (!ended_) {
     platform_.clock.sleep(platform_.timings.watchdogPeriod);
-    if (platform_.clock.awakeSeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) end();
+    // A page gone silent may still show in its window, which would stay with nothing
+    // behind it.
+    if (platform_.clock.awakeSeconds() - lastSeen_ > platform_.timings.watchdogLimitSeconds) closeNow();
   }
 }
 
@@ -163,6 +179,11 @@ std::string Wizard::installedPath() const {
 }
 
 void wizard(const Platform& platform, const std::string& site, WizardStart start) {
+  const std::unique_ptr<SetupLock> lock = takeSetupLock(platform.places);
+  if (!lock) {
+    showRunningWizard(platform);
+    return;
+  }
   // Should the system's random source ever fail, no token could be trusted: no server.
   std::optional<std::string> token = randToken();
   if (!token) return;

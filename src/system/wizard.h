@@ -41,7 +41,8 @@ class Wizard {
   boost::json::object wizardInfo() const;
   // Runs an action of the page: "open", "launch", "close", "install" or "uninstall".
   void wizardAct(const std::string& action, const Options& opts);
-  // Waits a moment so the page sees its last answer, ends the window's browser, ends.
+  // Waits a moment so the page sees its last answer, ends the window's browser and,
+  // once it has ended, removes its profile; ends.
   void closeWizard();
 
   // A later event of the system: an invite link goes to the installed copy, if there
@@ -50,7 +51,7 @@ class Wizard {
 
   // A sign of life of the page.
   void touch();
-  // Ends the process once the page has been silent for too long.
+  // Closes the window and ends the process once the page has been silent for too long.
   void watchdog();
 
   std::string installedPath() const;
@@ -78,8 +79,9 @@ class Wizard {
   std::string installedPath_;
 };
 
-// Runs the wizard for the site. Returns only when its server cannot start (or, in
-// tests, once the platform's exit has returned).
+// Runs the wizard for the site. Where another setup runs, brings its window forward
+// and returns at once; else returns only when its server cannot start (or, in tests,
+// once the platform's exit has returned).
 void wizard(const Platform& platform, const std::string& site, WizardStart start = WizardStart::install);
 
 }  // namespace mirvane

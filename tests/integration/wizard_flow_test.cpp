@@ -9,11 +9,13 @@
 #include "core/paths.h"
 #include "core/prefs.h"
 #include "core/version.h"
+#include "support/bundles.h"
 #include "support/downloaded_copy.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
 #include "support/scoped_env.h"
 #include "system/posix/posix_runner.h"
+#include "system/quiet_setup.h"
 #include "system/wizard.h"
 
 namespace mirvane {
@@ -147,6 +149,7 @@ TEST_F(WizardFlow, SecondInstallWhileOneRunsIsIgnored) {
 TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
   for (std::chrono::seconds shift : {0s, 3600s, -3600s}) {
     RecordingRunner runner;
+    runner.captureResult = [](const Argv&) { return std::optional<std::string>(""); };  // no window holds it back
     ManualClock clock(1000);
     NoAppEvents events;
     std::vector<std::int64_t> ends;
@@ -160,6 +163,148 @@ TEST(WizardWatchdog, EndsOnlyAfterTheLimitOfSilence) {
     wizardState.watchdog();
     EXPECT_EQ(ends, std::vector<std::int64_t>{1130}) << "system time set by " << shift.count() << " s";
   }
+}
+
+// The wizard's window is a browser on the wizard's profile, 812, beside the site's
+// window, 813. Asked to end, it takes three more looks at the process list to go, as
+// a browser writes its profile on its way out.
+struct WizardWindow {
+  explicit WizardWindow(test::DownloadedCopy& copy) : profile(copy.platform.places.wizardProfileDir) {
+    writeFile(profile + "/Default/Preferences", "{}");
+    const std::string site = copy.platform.places.profileDir;
+    copy.runner.onTerminate = [this](ProcessId id) {
+      if (id == 812) asked = true;
+    };
+    copy.runner.captureResult = [this, site](const Argv& argv) {
+      if (argv[0] != "ps") return std::optional<std::string>();
+      if (looksLeft == 0) return std::optional<std::string>("813 Chrome --user-data-dir=" + site + "\n");
+      if (!exists(profile)) removedUnderIt = true;
+      if (asked) --looksLeft;
+      return std::optional<std::string>("812 Chrome --user-data-dir=" + profile + " --app=x\n"
+                                        "813 Chrome --user-data-dir=" + site + "\n");
+    };
+  }
+
+  const std::string profile;
+  std::atomic<bool> asked = false;
+  std::atomic<int> looksLeft = 3;
+  std::atomic<bool> removedUnderIt = false;
+};
+
+TEST(WizardEnd, EveryEndClosesTheWindowAndThenRemovesItsProfile) {
+  const AppEvent invite{AppEvent::Kind::getURL, "mirvane://invite/abc"};
+  const struct {
+    const char* name;
+    std::function<void(Wizard&, test::DownloadedCopy&)> end;
+  } cases[] = {
+      {"close", [](Wizard& w, test::DownloadedCopy&) { w.wizardAct("close", {}); }},
+      {"open", [](Wizard& w, test::DownloadedCopy&) { w.wizardAct("open", {}); }},
+      {"launch", [](Wizard& w, test::DownloadedCopy&) { w.wizardAct("launch", {}); }},
+      {"the page silent", [](Wizard& w, test::DownloadedCopy&) { w.watchdog(); }},
+      {"a link handed on",
+       [&](Wizard& w, test::DownloadedCopy& copy) {
+         test::layBundle(copy.systemCopy);
+         w.takeEvent(invite);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(1000);
+    test::DownloadedCopy copy(clock);
+    WizardWindow window(copy);
+    Wizard wizardState(copy.platform, "https://example.test");
+    c.end(wizardState, copy);
+    EXPECT_EQ(copy.runner.terminated(), std::vector<ProcessId>{812});
+    EXPECT_FALSE(exists(window.profile));
+    EXPECT_FALSE(window.removedUnderIt);
+    EXPECT_EQ(copy.exits->now(), 1);
+  }
+}
+
+// Never removed under a browser that may still write it, and never a wizard that
+// waits on: the end comes once the bound has passed.
+TEST(WizardEnd, AProfileStaysWhileItsBrowserMayRun) {
+  const struct {
+    const char* name;
+    std::function<void(WizardWindow&, test::DownloadedCopy&)> browser;
+  } cases[] = {
+      {"it does not end when asked", [](WizardWindow& window, test::DownloadedCopy&) { window.looksLeft = 1 << 30; }},
+      {"the process list cannot be read",
+       [](WizardWindow&, test::DownloadedCopy& copy) {
+         copy.runner.captureResult = [](const Argv&) { return std::optional<std::string>(); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock(1000);
+    test::DownloadedCopy copy(clock);
+    copy.platform.timings.wizardWindowEndBound = 10s;
+    WizardWindow window(copy);
+    c.browser(window, copy);
+    Wizard(copy.platform, "https://example.test").wizardAct("close", {});
+    EXPECT_TRUE(exists(window.profile + "/Default/Preferences"));
+    EXPECT_EQ(copy.exits->now(), 1);
+    EXPECT_GE(clock.awakeSeconds(), 1010);
+  }
+}
+
+// The wizard's page, once the window of the count-th wizard started has shown it.
+std::optional<test::WizardPage> nthPage(const RecordingRunner& runner, std::size_t count) {
+  const auto shows = [](const Argv& call) { return test::wizardPageOf(call).has_value(); };
+  std::vector<Argv> calls = runner.waitForCalls(count, shows);
+  std::erase_if(calls, [&](const Argv& call) { return !shows(call); });
+  if (calls.size() < count) return std::nullopt;
+  return test::wizardPageOf(calls[count - 1]);
+}
+
+TEST_F(WizardFlow, ASecondWizardBringsTheFirstForwardAndEnds) {
+  makeDirs(apps + "/Google Chrome.app");
+  WizardWindow window(*this);
+  std::thread first([&] { wizard(platform, site); });
+  const std::optional<test::WizardPage> page = nthPage(runner, 1);
+  ASSERT_TRUE(page);
+
+  wizard(platform, site);
+  EXPECT_EQ(runner.broughtForward(), std::vector<ProcessId>{812});
+  EXPECT_EQ(opened().size(), 1u);
+  EXPECT_EQ(exits->now(), 0);
+
+  // The first goes on as if nothing had come.
+  EXPECT_EQ(test::request(page->port, "GET", "/api/info?t=" + page->token).status, 200);
+  test::request(page->port, "POST", "/api/do?t=" + page->token, R"({"action":"close"})");
+  EXPECT_EQ(exits->waitFor(1), 1);
+  first.join();
+
+  // Once it has ended, so has its hold: the next download shows its own wizard.
+  std::thread next([&] { wizard(platform, site); });
+  const std::optional<test::WizardPage> nextPage = nthPage(runner, 2);
+  ASSERT_TRUE(nextPage);
+  test::request(nextPage->port, "POST", "/api/do?t=" + nextPage->token, R"({"action":"close"})");
+  EXPECT_EQ(exits->waitFor(2), 2);
+  next.join();
+}
+
+// A deployment tool's setup beside a wizard would copy over, or remove, what the
+// wizard works on: it fails at once and changes nothing.
+TEST_F(WizardFlow, AQuietSetupDuringAWizardFailsAndChangesNothing) {
+  writeFile(platform.places.dataDir + "/site.url", site + "\n");
+  test::layBundle(homeCopy);
+  std::thread running([&] { wizard(platform, site); });
+  const std::optional<test::WizardPage> page = nthPage(runner, 1);
+  ASSERT_TRUE(page);
+  const std::size_t calls = runner.calls().size();
+
+  for (QuietSetup setup : {QuietSetup::install, QuietSetup::removal}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runQuietly(platform, setup), ExitStatus::failed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Mirvane: another Mirvane setup is running\n");
+  }
+  EXPECT_EQ(runner.calls().size(), calls);
+  EXPECT_TRUE(exists(homeCopy));
+
+  test::request(page->port, "POST", "/api/do?t=" + page->token, R"({"action":"close"})");
+  EXPECT_EQ(exits->waitFor(1), 1);
+  running.join();
 }
 
 }  // namespace

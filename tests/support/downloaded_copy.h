@@ -83,6 +83,7 @@ struct DownloadedCopy {
 
  private:
   void lay() {
+    makeDirs(root / "tmp");  // TMPDIR, there on every Mac
     makeDirs(parentPath(exe));
     writeFile(exe, "build");
   }

@@ -60,6 +60,10 @@ class RecordingRunner final : public ProcessRunner {
   }
   // Called after each termination is recorded, on the terminating thread.
   std::function<void(ProcessId)> onTerminate;
+  void bringForward(ProcessId id) override {
+    std::lock_guard lock(mu_);
+    broughtForward_.push_back(id);
+  }
 
   std::vector<Argv> calls() const {
     std::lock_guard lock(mu_);
@@ -83,6 +87,10 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     return terminated_;
   }
+  std::vector<ProcessId> broughtForward() const {
+    std::lock_guard lock(mu_);
+    return broughtForward_;
+  }
 
  private:
   void record(const Argv& argv) {
@@ -96,6 +104,7 @@ class RecordingRunner final : public ProcessRunner {
   std::vector<Argv> calls_;
   std::vector<std::shared_ptr<Process>> started_;
   std::vector<ProcessId> terminated_;
+  std::vector<ProcessId> broughtForward_;
 };
 
 }  // namespace mirvane::test

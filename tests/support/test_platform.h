@@ -32,6 +32,7 @@ inline Timings quickTimings() {
   timings.watchdogPeriod = 20ms;
   timings.windowEndBound = 50ms;
   timings.windowEndPoll = 5ms;
+  timings.wizardWindowEndBound = 50ms;
   return timings;
 }
 

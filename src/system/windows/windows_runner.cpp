@@ -128,4 +128,24 @@ void WindowsRunner::terminate(ProcessId id) {
   EnumWindows(closeWindowOf, static_cast<LPARAM>(id));
 }
 
+namespace {
+
+// The process's own window, as the user sees it: visible, and owned by no other
+// window (a dialog's owner comes forward with it). One is enough.
+BOOL CALLBACK bringForwardWindowOf(HWND window, LPARAM id) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != static_cast<DWORD>(id) || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  return FALSE;
+}
+
+}  // namespace
+
+void WindowsRunner::bringForward(ProcessId id) {
+  if (id <= 0 || id > 0xFFFFFFFFLL || static_cast<DWORD>(id) == GetCurrentProcessId()) return;
+  EnumWindows(bringForwardWindowOf, static_cast<LPARAM>(id));
+}
+
 }  // namespace mirvane
