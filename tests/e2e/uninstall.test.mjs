@@ -358,8 +358,13 @@ test('a HOME that is no absolute path counts as none: nothing is installed or re
     await setup.act('install', { launch: false });
     assert.deepEqual(await setup.outcome(), { step: 's_copy', pct: 20, done: false, error: 'e_copy|' });
     assert.equal(await present(copy), false);
+    // One wizard at a time: this one ends before the next starts.
+    await setup.act('close');
+    await setup.run.exit(10_000);
 
-    await install(box, download, { launch: false });
+    const installer = await install(box, download, { launch: false });
+    await installer.act('close');
+    await installer.run.exit(10_000);
     const removal = await startHomeless(copyExe, ['--uninstall'], 2);
     await removal.act('uninstall', { keep: false });
     assert.deepEqual(await removal.outcome(), {

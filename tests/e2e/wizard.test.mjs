@@ -3,6 +3,7 @@
 // When the tests run as root the binary runs as nobody, so its try of the machine's
 // /Applications fails and the copy lands in the home Applications folder.
 import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 
@@ -52,6 +53,8 @@ test('the wizard page opens in an 880 by 600 window with a profile in TMPDIR', {
 test('an install with the launch option starts the installed copy and ends the wizard', { timeout: 90_000 }, async (t) => {
   const { box, bundle, wizard, port, token } = await startWizard(t);
   const installed = path.join(box.applications, 'Mirvane.app');
+  await waitFor(async () => await box.readFile(path.join(box.wizardProfileDir, 'Default', 'Preferences')) !== undefined,
+    { what: "the wizard's window to make its profile" });
 
   const reply = await request({
     port,
@@ -90,10 +93,44 @@ test('an install with the launch option starts the installed copy and ends the w
   await waitFor(() => processesMatching(box.profileDir).length === 1, { what: "the site's window" });
   await waitFor(() => processesMatching(box.wizardProfileDir).length === 0,
     { timeout: 3_000, what: "the wizard's window to end" });
+  // And its profile after it: the wizard ended once its window had.
+  await assert.rejects(fs.stat(box.wizardProfileDir), { code: 'ENOENT' });
 });
 
+test('one wizard at a time: a second download, started with the first or while it shows, ends at once',
+  { timeout: 90_000 }, async (t) => {
+    const box = await Sandbox.forTest(t);
+    await box.installBrowser();
+    const { exe } = await box.layBundle({ site: `${SITE}\n` });
+    const together = await Promise.all([box.start(exe), box.start(exe)]);
+    const [call] = await box.waitForWindows(1);
+    const [, port, token] = WIZARD_ADDRESS.exec(windowAddress(call)) ?? [];
+    const ended = await Promise.race(together.map((run) => run.ended));
+    assert.deepEqual(ended, { code: 0, signal: null });
+    const first = together.find((run) => run.running);
+    assert.ok(first, 'the wizard that opened its window runs');
+
+    const later = await box.start(exe);
+    assert.deepEqual(await later.exit(10_000), { code: 0, signal: null });
+    assert.equal(box.windowCalls().length, 1);
+    assert.equal(processesMatching(box.wizardProfileDir).length, 1);
+
+    // The one that runs still answers, and ends as ever.
+    const info = await request({ port: Number(port), path: `/api/info?t=${token}` });
+    assert.equal(info.status, 200);
+    await request({
+      port: Number(port),
+      method: 'POST',
+      path: `/api/do?t=${token}`,
+      headers: { 'Content-Type': 'application/json' },
+      body: '{"action":"close"}',
+    });
+    assert.deepEqual(await first.exit(15_000), { code: 0, signal: null });
+    assert.equal(processesMatching(box.wizardProfileDir).length, 0);
+  });
+
 test('the wizard lives while the page calls and ends 30 s after it falls silent', { timeout: 120_000 }, async (t) => {
-  const { wizard, port, token } = await startWizard(t);
+  const { box, wizard, port, token } = await startWizard(t);
 
   const heartbeatUntil = Date.now() + 36_000;
   let lastBeat;
@@ -115,4 +152,7 @@ test('the wizard lives while the page calls and ends 30 s after it falls silent'
 
   assert.equal(code, 0);
   assert.ok(seconds >= 29, `ended ${seconds} s after the last heartbeat`);
+  // Its window, which would show a page with nothing behind it, went first.
+  assert.deepEqual(processesMatching(box.wizardProfileDir), []);
+  await assert.rejects(fs.stat(box.wizardProfileDir), { code: 'ENOENT' });
 });
