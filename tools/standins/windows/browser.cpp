@@ -1,9 +1,12 @@
 // A Chromium-family browser's stand-in for the Windows tests: copy it to where a
 // browser is looked for (for example into a folder that an App Paths key names). It
 // appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
-// as the POSIX stand-ins do, then stays alive with its command line intact and one
-// window, as a browser's app window would, for MIRVANE_STANDIN_LIFETIME seconds (600
-// when unset), until ended, or until its window is asked to close (a polite end).
+// as the POSIX stand-ins do, creates its --user-data-dir as Chromium does, then stays
+// alive with its command line intact and one shown window, as a browser's app window
+// would, for MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until
+// its window is asked to close (a polite end). Each time its window becomes the
+// active one it appends its profile folder as a line to that log's name followed by
+// ".activated", so that a test sees which window came forward.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,7 +39,34 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::wstring profile;  // the --user-data-dir folder
+
+void appendLine(const std::wstring& file, const std::string& line) {
+  HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(handle);
+}
+
+void recordActivation() {
+  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
+  if (log) appendLine(std::wstring(log) + L".activated", utf8(profile.c_str()) + "\n");
+}
+
+// Its profile folder with a file in it, as Chromium leaves one.
+void makeProfile(int argc, wchar_t** argv) {
+  const std::wstring option = L"--user-data-dir=";
+  for (int i = 1; i < argc; ++i)
+    if (std::wstring(argv[i]).starts_with(option)) profile = argv[i] + option.size();
+  if (profile.empty()) return;
+  CreateDirectoryW(profile.c_str(), nullptr);
+  CreateDirectoryW((profile + L"\\Default").c_str(), nullptr);
+  appendLine(profile + L"\\Default\\Preferences", "{}");
+}
+
 LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) recordActivation();
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -49,8 +79,12 @@ bool openWindow() {
   type.lpfnWndProc = onMessage;
   type.hInstance = GetModuleHandleW(nullptr);
   type.lpszClassName = L"MirvaneStandinBrowser";
-  return RegisterClassW(&type) && CreateWindowW(type.lpszClassName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                                nullptr, nullptr, type.hInstance, nullptr);
+  if (!RegisterClassW(&type)) return false;
+  HWND window = CreateWindowW(type.lpszClassName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              type.hInstance, nullptr);
+  if (!window) return false;
+  ShowWindow(window, SW_SHOWNORMAL);
+  return true;
 }
 
 void record(int argc, wchar_t** argv) {
@@ -58,12 +92,7 @@ void record(int argc, wchar_t** argv) {
   if (!log) return;
   std::string line = "[" + jsonString("browser");
   for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-  line += "]\n";
-  HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+  appendLine(log, line + "]\n");
 }
 
 // Until the window closes or the lifetime is over.
@@ -83,7 +112,8 @@ void live(bool withWindow, DWORD seconds) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  // The window first: once the call is recorded, a polite end reaches it.
+  // The profile and the window first: once the call is recorded, both are there.
+  makeProfile(argc, argv);
   const bool withWindow = openWindow();
   record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
