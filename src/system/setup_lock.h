@@ -8,7 +8,7 @@
 // open file (a second open takes it apart even in the same process, unlike fcntl's
 // locks, which one process holds once); Windows with a file opened without sharing
 // and deleted on close, rather than a named mutex, whose Local\ namespace is the
-// session's rather than the user's and could not be kept apart by a test's folder.
+// session's rather than the user's.
 #include <memory>
 #include <string>
 

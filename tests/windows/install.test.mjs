@@ -255,6 +255,8 @@ describe('an update and the removals', () => {
 
   test('a later removal, without keep, takes the data folder too', SLOW, async () => {
     await removal();
+    // One wizard at a time: the one that removed ends first.
+    assert.equal((await (await update()).wizard.close()).code, 0);
     const later = await WizardPage.open(box(), await download(box()), ['--uninstall']);
     assert.equal((await later.act('uninstall', { keep: false })).error, '');
     assert.deepEqual(await mirvanesTraces(box()), { ...NONE, desktopLink: true, protocol: true });
@@ -281,6 +283,7 @@ describe('--uninstall from the installed copy, as Settings starts it', () => {
     await fs.rename(box().linuxPath(DESKTOP_LINK), box().linuxPath(otherLink));
     const status = await setup.act('install', opts);
     setup.run.child.kill('SIGKILL');
+    await setup.run.exit(10_000);
     return status;
   });
 
@@ -361,6 +364,7 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     assert.deepEqual(await wizard.act('install',
       { autostart: true, games: false, desktop: false, startmenu: true, launch: false }), DONE);
     wizard.run.child.kill('SIGKILL');
+    await wizard.run.exit(10_000);
     return quietly(await download(box()), ['--install', '--quiet']);
   });
 
