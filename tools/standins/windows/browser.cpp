@@ -1,14 +1,18 @@
 // A Chromium-family browser's stand-in for the Windows tests: copy it to where a
 // browser is looked for (for example into a folder that an App Paths key names). It
-// appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
-// as the POSIX stand-ins do, then stays alive with its command line intact and one
-// window, as a browser's app window would, for MIRVANE_STANDIN_LIFETIME seconds (600
-// when unset), until ended, or until its window is asked to close (a polite end).
+// appends one JSON line to the file MIRVANE_STANDIN_LOG names: its argument vector, as
+// the POSIX stand-ins log it, and the working folder it was started in. It makes its
+// --user-data-dir folder with a file in it, as Chromium does, then stays alive with
+// its command line intact and one window, as a browser's app window would, for
+// MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until its window
+// is asked to close (a polite end).
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,17 +57,37 @@ bool openWindow() {
                                                 nullptr, nullptr, type.hInstance, nullptr);
 }
 
+std::wstring workingFolder() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+  return length < MAX_PATH ? std::wstring(folder, length) : L"";
+}
+
 void record(int argc, wchar_t** argv) {
   const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
   if (!log) return;
-  std::string line = "[" + jsonString("browser");
+  std::string line = "{\"argv\":[" + jsonString("browser");
   for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-  line += "]\n";
+  line += "],\"cwd\":" + jsonString(utf8(workingFolder().c_str())) + "}\n";
   HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   CloseHandle(file);
+}
+
+// The profile folder, with its parents, and a file in it, as Chromium leaves them:
+// whoever removes the folder must remove a folder that is not empty.
+void makeProfile(int argc, wchar_t** argv) {
+  constexpr std::wstring_view kSwitch = L"--user-data-dir=";
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view arg = argv[i];
+    if (!arg.starts_with(kSwitch)) continue;
+    const std::wstring folder(arg.substr(kSwitch.size()));
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    const std::wstring state = folder + L"\\Local State";
+    CloseHandle(CreateFileW(state.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
 }
 
 // Until the window closes or the lifetime is over.
@@ -85,6 +109,7 @@ void live(bool withWindow, DWORD seconds) {
 int wmain(int argc, wchar_t** argv) {
   // The window first: once the call is recorded, a polite end reaches it.
   const bool withWindow = openWindow();
+  makeProfile(argc, argv);
   record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
   live(withWindow, static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600));
