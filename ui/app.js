@@ -533,12 +533,24 @@
     return made.startmenu === true ? 'ready_start' : 'ready_none';
   }
 
-  // After the removal: a farewell, and nothing to celebrate.
+  // After the removal: a farewell, and nothing to celebrate. When a file could not
+  // go (Windows' moved copy, when its helper could not start), the view says so and
+  // shows its path, and the heading, focused as the view appears, is read with it.
   function removedView() {
+    const left = typeof I.left === 'string' ? I.left : '';
     const view = endView('good', 'tick', text('u_done'),
-      el('p', { className: 'txt', textContent: text('u_bye') }));
+      el('p', { className: 'txt', textContent: text('u_bye') }),
+      ...(left ? [el('p', { id: 'left', className: 'txt', textContent: text('u_left') }), detailBox(left)] : []));
+    if (left) view.querySelector('#eh').setAttribute('aria-describedby', 'left');
     view.append(el('div', { className: 'acts' }, closeButton()));
     return view;
+  }
+
+  // The detail box scrolls: it takes the focus so that the keyboard can scroll it.
+  function detailBox(detail) {
+    return withAttributes(
+      el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
+      { tabindex: '0', role: 'region', 'aria-label': spoken('details') });
   }
 
   function errorView() {
@@ -548,10 +560,7 @@
       mode = task === 'uninstall' ? 'uninstall' : first;
       render();
     });
-    // The detail box scrolls: it takes the focus so that the keyboard can scroll it.
-    const box = detail && withAttributes(
-      el('div', { id: 'detail', className: 'detail', dir: 'ltr', textContent: detail }),
-      { tabindex: '0', role: 'region', 'aria-label': spoken('details') });
+    const box = detail && detailBox(detail);
     const view = endView('bad', 'cross', text('err'),
       el('p', { id: 'why', className: 'txt', textContent: text(key) }),
       ...(box ? [box] : []));
@@ -612,6 +621,7 @@
       render();
     } else if (status.done === true) {
       stopProgress();
+      I.left = status.left;
       // The wizard then starts the app and ends.
       if (launching) ending = true;
       markSteps('');

@@ -761,11 +761,48 @@ const ERROR_TEXTS = {
   },
 };
 
+// What a removal that ended done left for the user to delete, shown above its path:
+// on Windows, the moved copy when its helper could not start.
+const REMAINS_TEXTS = {
+  u_left: {
+    tr: "Bir dosya silinemedi. Bu pencere kapandıktan sonra onu kendiniz silebilirsiniz.",
+    en: "One file could not be deleted. You can delete it yourself once this window is closed.",
+    de: "Eine Datei konnte nicht gelöscht werden. Sie können sie selbst löschen, sobald dieses Fenster geschlossen ist.",
+    fr: "Un fichier n'a pas pu être supprimé. Vous pourrez le supprimer vous-même une fois cette fenêtre fermée.",
+    es: "No se pudo eliminar un archivo. Puedes eliminarlo tú mismo cuando se cierre esta ventana.",
+    pt: "Não foi possível excluir um arquivo. Você mesmo pode excluí-lo depois que esta janela for fechada.",
+    it: "Non è stato possibile eliminare un file. Puoi eliminarlo tu stesso dopo la chiusura di questa finestra.",
+    nl: "Eén bestand kon niet worden verwijderd. Je kunt het zelf verwijderen zodra dit venster is gesloten.",
+    ru: "Не удалось удалить один файл. Вы можете удалить его сами, когда это окно закроется.",
+    uk: "Не вдалося видалити один файл. Ви можете видалити його самостійно, коли це вікно закриється.",
+    pl: "Nie udało się usunąć jednego pliku. Możesz usunąć go samodzielnie po zamknięciu tego okna.",
+    az: "Bir fayl silinə bilmədi. Bu pəncərə bağlandıqdan sonra onu özünüz silə bilərsiniz.",
+    ar: "تعذّر حذف ملف واحد. يمكنك حذفه بنفسك بعد إغلاق هذه النافذة.",
+    fa: "حذف یک فایل ممکن نشد. پس از بسته شدن این پنجره می‌توانید خودتان آن را حذف کنید.",
+    ur: "ایک فائل حذف نہیں ہو سکی۔ یہ ونڈو بند ہونے کے بعد آپ اسے خود حذف کر سکتے ہیں۔",
+    hi: "एक फ़ाइल हटाई नहीं जा सकी। यह विंडो बंद होने के बाद आप इसे स्वयं हटा सकते हैं।",
+    id: "Satu file tidak dapat dihapus. Anda dapat menghapusnya sendiri setelah jendela ini ditutup.",
+    ja: "1つのファイルを削除できませんでした。このウィンドウが閉じた後、ご自身で削除できます。",
+    ko: "파일 하나를 삭제할 수 없습니다. 이 창이 닫힌 후 직접 삭제할 수 있습니다.",
+    zh: "有一个文件无法删除。此窗口关闭后，你可以自行删除它。",
+    el: "Δεν ήταν δυνατή η διαγραφή ενός αρχείου. Μπορείτε να το διαγράψετε μόνοι σας μόλις κλείσει αυτό το παράθυρο.",
+    sv: "En fil kunde inte raderas. Du kan radera den själv när det här fönstret har stängts.",
+    ro: "Un fișier nu a putut fi șters. Îl poți șterge singur după ce această fereastră se închide.",
+    hu: "Egy fájlt nem sikerült törölni. Az ablak bezárása után saját maga is törölheti.",
+    cs: "Jeden soubor se nepodařilo smazat. Můžete ho smazat sami, jakmile se toto okno zavře.",
+    bg: "Един файл не можа да бъде изтрит. Можете да го изтриете сами, след като този прозорец се затвори.",
+    vi: "Không thể xóa một tệp. Bạn có thể tự xóa tệp đó sau khi cửa sổ này đóng lại.",
+    th: "ลบไฟล์หนึ่งไฟล์ไม่ได้ คุณลบเองได้หลังจากหน้าต่างนี้ปิดลง",
+    sq: "Një skedar nuk u fshi dot. Mund ta fshish vetë pasi të mbyllet kjo dritare.",
+    ku: "Pelek nehat jêbirin. Piştî ku ev pencere were girtin, tu dikarî wê bi xwe jê bibî.",
+  },
+};
+
 // The text set of a language on a platform: its own row, with the English text
 // wherever its row is short or a field is empty, and the platform's own wordings
 // where it has them (in English where the language has none), then the texts kept
 // beside the rows (the steps' error messages, Windows' done lines, the downgrade's
-// texts) found the same way.
+// texts, what a removal left) found the same way.
 // An unknown code gets English whole; an unknown or missing platform, the rows alone.
 function strings(lang, platform) {
   const hasOwn = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
@@ -779,7 +816,7 @@ function strings(lang, platform) {
     if (special) set[key] = (hasOwn(special, lang) && special[lang]) || special.en;
     else set[key] = own[i] || english[i] || '';
   });
-  for (const table of [ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS]) {
+  for (const table of [ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS, REMAINS_TEXTS]) {
     for (const [key, texts] of Object.entries(table)) set[key] = (hasOwn(texts, lang) && texts[lang]) || texts.en;
   }
   return set;

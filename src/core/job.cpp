@@ -10,6 +10,7 @@ void Job::reset() {
   pct_ = 0;
   done_ = false;
   error_.clear();
+  left_.clear();
 }
 
 void Job::set(std::string_view step, double pct) {
@@ -23,19 +24,28 @@ void Job::fail(std::string_view error) {
   error_ = error;
 }
 
-void Job::finish() {
+void Job::finish(std::string_view left) {
   std::lock_guard lock(mu_);
   done_ = true;
+  left_ = left;
 }
 
 std::string Job::status() const {
   std::lock_guard lock(mu_);
-  return JsonRecord().add("step", step_).add("pct", pct_).add("done", done_).add("error", error_).compact();
+  JsonRecord status;
+  status.add("step", step_).add("pct", pct_).add("done", done_).add("error", error_);
+  if (!left_.empty()) status.add("left", left_);
+  return status.compact();
 }
 
 std::string Job::error() const {
   std::lock_guard lock(mu_);
   return error_;
+}
+
+std::string Job::left() const {
+  std::lock_guard lock(mu_);
+  return left_;
 }
 
 }  // namespace mirvane

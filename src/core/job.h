@@ -16,13 +16,18 @@ class Job {
   void set(std::string_view step, double pct);
   // Sets the error value, "key|detail".
   void fail(std::string_view error);
-  // The installation finished successfully.
-  void finish();
+  // The installation finished successfully; left names what it could not take away
+  // and leaves for the user to delete (a path), "" when nothing. Both at once, so that
+  // a reader that sees the end sees what is left.
+  void finish(std::string_view left = {});
 
-  // The status document: {"step":..,"pct":..,"done":..,"error":..}, no line end.
+  // The status document: {"step":..,"pct":..,"done":..,"error":..}, no line end, with
+  // "left":.. after them when something is left.
   std::string status() const;
   // The error value; "" while none.
   std::string error() const;
+  // What the finished run left; "" when nothing.
+  std::string left() const;
 
  private:
   mutable std::mutex mu_;
@@ -30,6 +35,7 @@ class Job {
   double pct_ = 0;
   bool done_ = false;
   std::string error_;
+  std::string left_;
 };
 
 }  // namespace mirvane

@@ -4,7 +4,7 @@
 
 namespace mirvane {
 
-bool runSteps(const std::vector<Step>& steps, Job& job) {
+bool runSteps(const std::vector<Step>& steps, Job& job, const std::function<std::string()>& left) {
   job.reset();
   for (const Step& step : steps) {
     job.set(step.key, step.percent);
@@ -14,7 +14,7 @@ bool runSteps(const std::vector<Step>& steps, Job& job) {
       return false;
     }
   }
-  job.finish();
+  job.finish(left ? left() : "");
   return true;
 }
 

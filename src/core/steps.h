@@ -9,6 +9,7 @@
 // the steps before did stays done, and the record stays not done: a second run of
 // the same list (Try again) starts from the top and finishes the job.
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct Step {
 };
 
 // Resets the record, walks the steps and, once every one has gone through, marks
-// the record done. Whether all went through.
-bool runSteps(const std::vector<Step>& steps, Job& job);
+// the record done with what left gives then (what the run leaves for the user to
+// delete; none when not given). Whether all went through.
+bool runSteps(const std::vector<Step>& steps, Job& job, const std::function<std::string()>& left = {});
 
 }  // namespace mirvane

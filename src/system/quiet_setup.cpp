@@ -35,7 +35,12 @@ ExitStatus install(const Platform& platform) {
 
 ExitStatus remove(const Platform& platform) {
   Job progress;
-  if (runRemoval(platform, kRemovalDefaults, progress)) return ExitStatus::done;
+  if (runRemoval(platform, kRemovalDefaults, progress)) {
+    // Done all the same: the rest is gone, and the log tells what is not.
+    const std::string left = progress.left();
+    if (!left.empty()) writeError("Mirvane: the removal left " + left + ", to delete once this program has ended\n");
+    return ExitStatus::done;
+  }
   writeError(failureLine(QuietSetup::removal, progress.error()));
   return ExitStatus::failed;
 }

@@ -25,6 +25,7 @@ const LONG_DETAIL = 'e_copy|/Users/someone/Library/Application Support/Mirvane/C
   + 'settings in /Users/someone/Library/Preferences, which the next installation reads again';
 // An installed copy newer than this download: the page offers a downgrade.
 const NEWER = installed({ version: `${Number(VERSION.split('.')[0]) + 1}.0.0` });
+const LEFT_FILE = 'C:\\Users\\someone\\AppData\\Local\\Programs\\mirvane-removed-4242.exe';
 const WINDOWS_INFO = { platform: 'windows', dir: 'C:/Users/someone/AppData/Local/Programs/Mirvane' };
 const TEXT_SPACING = `* { line-height: 1.5 !important; letter-spacing: .12em !important;
   word-spacing: .16em !important; } p { margin-bottom: 2em !important; }`;
@@ -87,6 +88,13 @@ const REMOVAL_VIEWS = [
   }],
 ];
 
+// Windows' removed view when the removal's helper could not start: the moved copy is
+// left, its path shown in the detail box.
+const REMOVED_WITH_A_FILE_LEFT = ['removed, a file left', async ({ page, setStatus }) => {
+  await setStatus({ step: 'u_done', pct: 100, done: true, left: LEFT_FILE });
+  await page.locator('.end #detail').waitFor();
+}];
+
 const DOWNGRADE_VIEWS = [
   ['downgrade', async () => {}],
   ['downgrade question', ({ page }) => page.click('#go')],
@@ -100,7 +108,7 @@ const SWEEPS = [
   ['mac', {}, ERROR_VIEWS],
   ['mac', { home: installed() }, REMOVAL_VIEWS],
   ['windows', { info: WINDOWS_INFO }, INSTALL_VIEWS.slice(0, 2)],
-  ['windows', { info: WINDOWS_INFO, home: installed() }, REMOVAL_VIEWS.slice(0, 3)],
+  ['windows', { info: WINDOWS_INFO, home: installed() }, [...REMOVAL_VIEWS.slice(0, 3), REMOVED_WITH_A_FILE_LEFT]],
   ['mac', { home: NEWER }, DOWNGRADE_VIEWS],
   ['windows', { info: WINDOWS_INFO, home: NEWER }, DOWNGRADE_VIEWS],
 ];

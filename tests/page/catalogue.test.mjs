@@ -16,7 +16,7 @@ function loadCatalogue() {
   vm.runInContext(source, context);
   return vm.runInContext(
     `({ K, L, LANG_NAMES, FEAT, PLATFORM_TEXTS, ERROR_TEXTS, SHORTCUT_TEXTS, DOWNGRADE_TEXTS,
-      ASSISTIVE_TEXTS, strings })`, context);
+      REMAINS_TEXTS, ASSISTIVE_TEXTS, strings })`, context);
 }
 
 // The service reports step and error keys by these positions; the order is the format.
@@ -34,8 +34,10 @@ const ERROR_KEYS = ['e_close', 'e_save', 'e_short', 'e_reg', 'e_folders', 'e_uns
 const SHORTCUT_KEYS = ['ready_start', 'ready_none'];
 // An older download over a newer copy: the sentence, the button, the question, its answer.
 const DOWNGRADE_KEYS = ['d_vers', 'd_install', 'd_ask', 'd_replace'];
+// What a removal that ended done left for the user to delete.
+const REMAINS_KEYS = ['u_left'];
 // Every key of a text set beyond the rows', in order.
-const BESIDE_KEYS = [...ERROR_KEYS, ...SHORTCUT_KEYS, ...DOWNGRADE_KEYS];
+const BESIDE_KEYS = [...ERROR_KEYS, ...SHORTCUT_KEYS, ...DOWNGRADE_KEYS, ...REMAINS_KEYS];
 const CODES = [
   'tr', 'en', 'de', 'fr', 'es', 'pt', 'it', 'nl', 'ru', 'uk', 'pl', 'az', 'ar', 'fa', 'ur',
   'hi', 'id', 'ja', 'ko', 'zh', 'el', 'sv', 'ro', 'hu', 'cs', 'bg', 'vi', 'th', 'sq', 'ku',
@@ -168,27 +170,34 @@ test('the error messages of the steps, in every language, found as the rows\' ar
   assert.ok(Object.keys(L).every((code) => L[code].split('|').length === 47));
 });
 
-// Windows' done lines for an installation without the desktop icon, beside the rows:
-// every language says it in its own words, and the look-up gives them on any platform
-// (the page chooses them on Windows alone).
-test("Windows' done lines by the shortcuts made, in every language", () => {
-  const { SHORTCUT_TEXTS, strings } = loadCatalogue();
-  assert.deepEqual(Object.keys(SHORTCUT_TEXTS), SHORTCUT_KEYS);
-  for (const key of SHORTCUT_KEYS) {
-    assert.deepEqual(Object.keys(SHORTCUT_TEXTS[key]), CODES, key);
-    for (const code of CODES) {
-      const text = SHORTCUT_TEXTS[key][code];
-      const where = `${key}.${code}`;
-      assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
-      assert.doesNotMatch(text, /[<>|{}\n\r]/, where);
-      if (code !== 'en') assert.notEqual(text, SHORTCUT_TEXTS[key].en, `${where} is the English text`);
-      for (const platform of [undefined, 'windows', 'mac']) assert.equal(strings(code, platform)[key], text, where);
-      assert.notEqual(text, strings(code).ready_sub, `${where} speaks of the desktop icon`);
+// Windows' done lines for an installation without the desktop icon, and what a
+// removal left for the user to delete, beside the rows: every language says them in
+// its own words, and the look-up gives them on any platform (the page chooses them on
+// Windows alone).
+test("Windows' done lines by the shortcuts made, and what a removal left, in every language", () => {
+  const catalogue = loadCatalogue();
+  const { SHORTCUT_TEXTS, REMAINS_TEXTS, strings } = catalogue;
+  for (const [name, keys] of [['SHORTCUT_TEXTS', SHORTCUT_KEYS], ['REMAINS_TEXTS', REMAINS_KEYS]]) {
+    const table = catalogue[name];
+    assert.deepEqual(Object.keys(table), keys, name);
+    for (const key of keys) {
+      assert.deepEqual(Object.keys(table[key]), CODES, key);
+      for (const code of CODES) {
+        const text = table[key][code];
+        const where = `${key}.${code}`;
+        assert.ok(text.trim() !== '' && text === text.trim(), `${where} is empty or padded`);
+        assert.doesNotMatch(text, /[<>|{}\n\r]/, where);
+        if (code !== 'en') assert.notEqual(text, table[key].en, `${where} is the English text`);
+        for (const platform of [undefined, 'windows', 'mac']) assert.equal(strings(code, platform)[key], text, where);
+        assert.notEqual(text, strings(code).ready_sub, `${where} speaks of the desktop icon`);
+      }
     }
   }
   assert.equal(SHORTCUT_TEXTS.ready_start.en, 'Open it anytime from the Start menu.');
   delete SHORTCUT_TEXTS.ready_none.de;
   assert.equal(strings('de', 'windows').ready_none, SHORTCUT_TEXTS.ready_none.en);
+  delete REMAINS_TEXTS.u_left.de;
+  assert.equal(strings('de', 'windows').u_left, REMAINS_TEXTS.u_left.en);
 });
 
 // The downgrade's texts: every language fills them; the sentence and the question

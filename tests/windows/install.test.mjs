@@ -14,7 +14,7 @@ import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
 import { PROFILE, USER_FOLDER, WineBox, once, windowsPath } from './wine_box.mjs';
 import {
   COPY, DATA_DIR, DESKTOP_LINK, DONE, INSTALL_DIR, NONE, PROTOCOL_KEY, REMOVED, RUN_KEY, SLOW, START_MENU_LINK,
-  UNINSTALL_KEY, W, WIZARD_ADDRESS, WizardPage, exists, mirvanesTraces, windowAsked,
+  UNINSTALL_KEY, W, WIZARD_ADDRESS, WizardPage, exists, mirvanesTraces, removalFiles, windowAsked,
 } from './wizard_page.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;
@@ -148,6 +148,16 @@ describe('a download installs', () => {
   test('the installed copy starts as the companion with its app window, and the wizard ends', SLOW, async () => {
     assert.equal((await companion()).code, 0);
     await windowAsked(box(), (call) => call[1] === app && call.includes(`--user-data-dir=${PROFILE}`), 'the app window');
+  });
+
+  // Windows keeps a process's working folder open: a browser working in Downloads or
+  // in the install folder would keep the user, or the removal, from deleting it.
+  test('the wizard\'s window and the companion\'s work in the system folder, never where their program lies', SLOW, async () => {
+    await companion();
+    await windowAsked(box(), (call) => call[1] === app, 'the app window');
+    const runs = await box().browserRuns();
+    assert.ok(runs.some((run) => WIZARD_ADDRESS.test(run.argv[1])), "the wizard's window");
+    assert.deepEqual([...new Set(runs.map((run) => run.cwd.toLowerCase()))], ['c:\\windows\\system32']);
   });
 
   test('the protocol\'s command hands a link to the running copy', SLOW, async () => {
@@ -312,12 +322,10 @@ describe('--uninstall from the installed copy, as Settings starts it', () => {
     assert.ok(await exists(box().linuxPath(otherLink)), "the other program's shortcut stays");
   });
 
-  test('once the wizard has ended, no temporary copy is left', SLOW, async () => {
+  test('within a minute of the wizard\'s end, neither the moved copy nor its helper is left', SLOW, async () => {
     const { wizard } = await removal();
     assert.equal((await wizard.close()).code, 0);
-    const temporary = box().linuxPath(`${USER_FOLDER}/Temp`);
-    const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
-    await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+    await waitFor(async () => (await removalFiles(box())).length === 0, { timeout: 60_000, what: 'the removal\'s files to go' });
   });
 });
 
@@ -423,9 +431,7 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     assert.deepEqual(await mirvanesTraces(box()), { ...NONE, dataFolder: true });
     assert.ok(await exists(path.join(box().linuxPath(DATA_DIR), 'prefs.json')));
     assert.ok(await exists(box().linuxPath(otherLink)), "the other program's shortcut stays");
-    const temporary = box().linuxPath(`${USER_FOLDER}/Temp`);
-    const leftovers = async () => (await fs.readdir(temporary)).filter((name) => name.startsWith('mirvane-') && name.endsWith('.exe'));
-    await waitFor(async () => (await leftovers()).length === 0, { timeout: 30_000, what: 'the temporary copies to go' });
+    await waitFor(async () => (await removalFiles(box())).length === 0, { timeout: 60_000, what: 'the removal\'s files to go' });
   });
 
   test('no quiet run showed a window or started the program', SLOW, async () => {
@@ -433,5 +439,34 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     // The one window of the story is the page's, for the change of choices.
     const windows = (await box().browserCalls()).filter((call) => !WIZARD_ADDRESS.test(call[1]));
     assert.deepEqual(windows, []);
+  });
+});
+
+// The temporary folder on a second disk (a drive letter mapped to another file system):
+// the running copy moves beside the install folder, on its own disk, so the removal
+// from Settings ends as on one disk.
+describe('--uninstall from the installed copy, with the temporary folder on another disk', () => {
+  const box = WineBox.forSuite();
+
+  const removal = once(async () => {
+    const drive = await box().addDrive('d');
+    await fs.mkdir(path.join(drive, 'Temp'));
+    for (const name of ['TEMP', 'TMP']) await box().reg(['add', 'HKCU\\Environment', '/v', name, '/d', 'D:\\Temp', '/f']);
+    const { code } = await box().start(await download(box()), ['--install', '--quiet']).exit(120_000);
+    assert.equal(code, 0);
+    const wizard = await WizardPage.open(box(), COPY, ['--uninstall']);
+    return { drive, wizard, status: await wizard.act('uninstall', { keep: false }) };
+  });
+
+  test('the removal ends done and leaves nothing of Mirvane\'s, on either disk', SLOW, async () => {
+    const { drive, wizard, status } = await removal();
+    const calls = await box().browserCalls();
+    const onD = (call) => call.some((arg) => /^--user-data-dir=D:[\\/]Temp[\\/]/i.test(arg));
+    assert.ok(calls.some(onD), `the wizard's window keeps its profile on the second disk: ${JSON.stringify(calls)}`);
+    assert.deepEqual(status, REMOVED);
+    assert.deepEqual(await mirvanesTraces(box()), NONE);
+    assert.equal((await wizard.close()).code, 0);
+    const temporary = path.join(drive, 'Temp');
+    await waitFor(async () => (await removalFiles(box(), temporary)).length === 0, { timeout: 60_000, what: 'the removal\'s files to go' });
   });
 });

@@ -122,5 +122,27 @@ TEST_F(WindowsSetup, ChoicesThatCannotBeKeptStopAtTheirStepAndTryAgainFinishes) 
   EXPECT_TRUE(runRemoval(platform, {}, job));
 }
 
+// Run from the installed copy, the copy moves beside the install folder, on its
+// volume. A folder where the helper's file goes stops the helper, as a policy that
+// forbids programs there would: the rest goes all the same, and the removal ends done
+// naming the moved copy, the one thing left for the user to delete.
+TEST_F(WindowsSetup, WithoutItsHelperTheRemovalEndsDoneNamingTheMovedCopy) {
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job), copy);
+  platform.places.executable = copy;
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const std::string moved = local + "/Programs/mirvane-removed-" + id + ".exe";
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::path(widen(local + "/Programs/mirvane-cleanup-" + id + ".exe"))));
+
+  EXPECT_TRUE(runRemoval(platform, {}, job));
+  std::string shown = narrow(windowsPath(moved));
+  EXPECT_EQ(job.left(), shown);
+  for (std::size_t at = 0; (at = shown.find('\\', at)) != std::string::npos; at += 2) shown.insert(at, 1, '\\');
+  EXPECT_EQ(job.status(), R"({"step":"u_done","pct":100,"done":true,"error":"","left":")" + shown + "\"}");
+  EXPECT_FALSE(exists(local + "/Programs/Mirvane"));
+  EXPECT_FALSE(exists(local + "/Mirvane"));
+  EXPECT_EQ(readFile(moved), readFile(testFolder() + "child.exe")) << "moved whole, on the same volume";
+  EXPECT_FALSE(registered());
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -21,6 +21,11 @@ using std::chrono::seconds;
 
 const std::string kChild = besideTest("child.exe");
 
+std::string systemFolder() {
+  wchar_t folder[MAX_PATH];
+  return narrow(std::wstring(folder, GetSystemDirectoryW(folder, MAX_PATH)));
+}
+
 struct Case {
   const char* what;
   Argv argv;
@@ -36,6 +41,8 @@ TEST(WindowsRunner, RunsAndCapturesWithEveryArgumentIntact) {
        "a b\nsay \"hi\"\nC:\\a b\\\n\n%PATH% & echo x | y\nG\u00fcl\u015fen \U0001F3AE\n"},
       {"a failing status: run gives it, capture nothing", {kChild, "exit", "3", "x"}, 3, std::nullopt},
       {"standard input is the null device: read at once, empty", {kChild, "input"}, 0, "0\n"},
+      {"the child works in the system folder, never in the caller's", {kChild, "folder"}, 0,
+       systemFolder() + "\n"},
       {"a program that is not there", {besideTest("no-such.exe")}, std::nullopt, std::nullopt},
       {"a bare name not on PATH: never the working folder", {"child"}, std::nullopt, std::nullopt},
       {"no program at all", {}, std::nullopt, std::nullopt},

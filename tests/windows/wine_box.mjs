@@ -82,6 +82,19 @@ export class WineBox {
     this.log = path.join(root, 'standins.log');
     this.users = path.join(this.prefix, 'drive_c', 'users', USER);
     this.runs = [];
+    this.drives = [];
+  }
+
+  /**
+   * A drive letter of its own, as a second disk: the letter (such as 'd') mapped to a
+   * new temporary folder on the machine's memory file system, another file system than
+   * the prefix's. Its Linux path; removed with the box.
+   */
+  async addDrive(letter) {
+    const folder = await fs.mkdtemp(path.join('/dev/shm', 'mirvane-drive-'));
+    this.drives.push(folder);
+    await fs.symlink(folder, path.join(this.prefix, 'dosdevices', `${letter}:`));
+    return folder;
   }
 
   get env() {
@@ -181,6 +194,11 @@ export class WineBox {
 
   /** The argument vectors the stand-in browser recorded, in order. */
   async browserCalls() {
+    return (await this.browserRuns()).map((run) => run.argv);
+  }
+
+  /** Each start of the stand-in browser, in order: { argv, cwd }, cwd its working folder. */
+  async browserRuns() {
     const text = await fs.readFile(this.log, 'utf8').catch(() => '');
     return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
   }
@@ -189,6 +207,7 @@ export class WineBox {
     await run('wineserver', ['-k'], { env: this.env }).catch(() => {});
     for (const started of this.runs) if (started.running) started.child.kill('SIGKILL');
     await fs.rm(this.root, { recursive: true, force: true });
+    for (const folder of this.drives) await fs.rm(folder, { recursive: true, force: true });
   }
 }
 

@@ -3,6 +3,7 @@
 // and remove it share.
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
+import path from 'node:path';
 
 import { request, waitFor } from '../support/harness.mjs';
 import { USER_FOLDER } from './wine_box.mjs';
@@ -92,6 +93,20 @@ export async function mirvanesTraces(box) {
     protocol: (await box.registry(PROTOCOL_KEY)) !== undefined,
     uninstallEntry: (await box.registry(UNINSTALL_KEY)) !== undefined,
   };
+}
+
+/**
+ * The files a removal run from the installed copy leaves while it ends: its moved copy
+ * and the helper that deletes it, beside the install folder, and in the temporary
+ * folder, where earlier versions put them. Their Linux paths.
+ */
+export async function removalFiles(box, temporary = box.linuxPath(`${USER_FOLDER}/Temp`)) {
+  const found = [];
+  for (const folder of [path.dirname(box.linuxPath(INSTALL_DIR)), temporary]) {
+    const names = await fs.readdir(folder).catch(() => []);
+    found.push(...names.filter((name) => /^mirvane-(removed|cleanup)-\d+\.exe$/.test(name)).map((name) => path.join(folder, name)));
+  }
+  return found;
 }
 
 export const NONE = {

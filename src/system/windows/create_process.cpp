@@ -5,6 +5,12 @@
 
 namespace mirvane {
 
+std::wstring neutralFolder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return length < MAX_PATH ? std::wstring(folder, length) : L"";
+}
+
 KernelHandle createProcess(const std::wstring& program, std::wstring commandLine, std::span<const HANDLE> inherited,
                            const std::optional<StandardHandles>& standard) {
   SIZE_T size = 0;
@@ -28,9 +34,10 @@ KernelHandle createProcess(const std::wstring& program, std::wstring commandLine
   }
   startup.lpAttributeList = attributes;
   PROCESS_INFORMATION started{};
+  const std::wstring folder = neutralFolder();
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      &startup.StartupInfo, &started))
+                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &started))
     return {};
   // The process is held by its handle alone; its first thread is of no use here.
   const KernelHandle thread(started.hThread);

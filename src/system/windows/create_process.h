@@ -1,7 +1,7 @@
 #pragma once
 // The one way this program starts another on Windows: CreateProcessW with no console
-// window, the child inheriting the handles it is given and no other, whatever else is
-// inheritable.
+// window, in the neutral working folder, the child inheriting the handles it is given
+// and no other, whatever else is inheritable.
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +9,12 @@
 #include "core/windows/scoped_handle.h"
 
 namespace mirvane {
+
+// The system folder: the working folder of every process of Mirvane's. Windows keeps
+// a process's working folder open, so one in the Downloads or the install folder
+// would keep the user from deleting that folder, and a removal from deleting its own;
+// the system folder is never removed.
+std::wstring neutralFolder();
 
 // The child's standard input, output and error.
 struct StandardHandles {

@@ -33,11 +33,15 @@ class ExecutableSetup final : public SetupSeam {
 
   // The installed executable's path; "" without a per-user program folder.
   const std::string& copy() const { return at_.copy; }
+  // What the removal could not take away and leaves for the user to delete: the
+  // moved copy, when no helper runs to delete it; "" when nothing.
+  const std::string& left() const { return left_; }
 
  private:
   const Platform& platform_;
   const Installation at_;
   const std::string site_;
+  std::string left_;
 };
 
 }  // namespace mirvane

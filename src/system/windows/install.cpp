@@ -105,7 +105,7 @@ Failure ExecutableSetup::prepare() {
   // What cannot be made or cleared here shows in the copy that follows.
   makeDirs(platform_.places.installDir);
   clearAside(at_.copy);
-  clearRemovalRemains();
+  clearRemovalRemains(platform_.places);
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "system/quiet_setup.h"
 #include "system/real_platform.h"
 #include "system/system_clock.h"
+#include "system/windows/create_process.h"
 #include "system/windows/self_removal.h"
 #include "system/windows/windows_runner.h"
 #include "text/utf16.h"
@@ -24,6 +25,9 @@ int wmain(int argc, wchar_t** argv) {
   // A failure no thread could handle ends the process like every other end, instead
   // of a crash dialog.
   std::set_terminate(mirvane::endProcess);
+  // Started from the Downloads folder or by a shortcut, the process would keep that
+  // folder, or the install folder, open for as long as it runs.
+  SetCurrentDirectoryW(mirvane::neutralFolder().c_str());
   mirvane::Argv args;
   for (int i = 1; i < argc; ++i) args.push_back(mirvane::narrow(argv[i]));
   // A link arrives through the protocol's command, split wherever the launcher split it.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/paths.h"
 #include "system/exe_path.h"
 #include "system/windows/command_line.h"
 #include "system/windows/create_process.h"
@@ -14,16 +15,16 @@
 namespace mirvane {
 namespace {
 
-constexpr wchar_t kMoved[] = L"mirvane-removed-";
-constexpr wchar_t kHelper[] = L"mirvane-cleanup-";
+constexpr char kMoved[] = "mirvane-removed-";
+constexpr char kHelper[] = "mirvane-cleanup-";
 constexpr char kFinishSwitch[] = "--finish-removal";
 
 // How long the helper waits for the wizard that removed Mirvane: its page may stay
 // open for a while after the removal, and the wizard ends 30 s after it is closed.
 constexpr DWORD kWaitForRemover = 60 * 60 * 1000;
 
-std::wstring inTemporary(const wchar_t* prefix, DWORD id) {
-  return windowsPath(temporaryFolder()) + prefix + std::to_wstring(id) + L".exe";
+std::wstring inPlace(const std::string& place, const char* prefix, DWORD id) {
+  return windowsPath(joinPath({place, prefix + std::to_string(id) + ".exe"}));
 }
 
 // The helper's file, opened so that it is deleted once the last handle to it closes:
@@ -48,21 +49,40 @@ std::optional<DWORD> processId(const std::string& text) {
   return id;
 }
 
-}  // namespace
-
-Failure moveSelfAside() {
-  const std::wstring self = windowsPath(executablePath());
-  const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
-  if (MoveFileExW(self.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return std::nullopt;
-  return narrow(self) + ": could not be moved out of the install folder";
+// One that still runs cannot be deleted, and stays.
+void clearRemains(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(windowsPath(folder)), error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = narrow(it->path().filename().wstring());
+    const bool remains = (name.starts_with(kMoved) || name.starts_with(kHelper)) && name.ends_with(".exe");
+    if (remains && it->is_regular_file()) DeleteFileW(it->path().c_str());
+  }
 }
 
-bool startCleanup() {
+}  // namespace
+
+std::string removalPlace(const Places& places) {
+  return places.installDir.empty() ? "" : parentPath(places.installDir);
+}
+
+std::string movedCopy(const std::string& place) { return narrow(inPlace(place, kMoved, GetCurrentProcessId())); }
+
+Failure moveSelfAside(const Places& places, const std::string& place) {
+  const std::wstring self = windowsPath(places.executable);
+  // Never a copy: one to another volume would leave the running image where it was.
+  if (MoveFileExW(self.c_str(), inPlace(place, kMoved, GetCurrentProcessId()).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return std::nullopt;
+  return places.executable + ": could not be moved out of the install folder";
+}
+
+bool startCleanup(const std::string& place) {
   // One helper per process: a removal tried again must not start a second.
   static bool started = false;
   if (started) return true;
-  const std::wstring moved = inTemporary(kMoved, GetCurrentProcessId());
-  const std::wstring helper = inTemporary(kHelper, GetCurrentProcessId());
+  const std::wstring moved = inPlace(place, kMoved, GetCurrentProcessId());
+  const std::wstring helper = inPlace(place, kHelper, GetCurrentProcessId());
   if (!CopyFileW(moved.c_str(), helper.c_str(), FALSE)) return false;
   const KernelHandle file = openForDeletionOnClose(helper);
   if (!file) {
@@ -78,19 +98,13 @@ bool finishRemoval(const Argv& args) {
   const std::optional<DWORD> id = processId(args[1]);
   if (!id) return true;
   if (const KernelHandle remover{OpenProcess(SYNCHRONIZE, FALSE, *id)}) WaitForSingleObject(remover.get(), kWaitForRemover);
-  DeleteFileW(inTemporary(kMoved, *id).c_str());
+  DeleteFileW(inPlace(parentPath(executablePath()), kMoved, *id).c_str());
   return true;
 }
 
-void clearRemovalRemains() {
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(std::filesystem::path(windowsPath(temporaryFolder())), error), end;
-       !error && it != end; it.increment(error)) {
-    const std::wstring name = it->path().filename().wstring();
-    const bool remains = (name.starts_with(kMoved) || name.starts_with(kHelper)) && name.ends_with(L".exe");
-    // One that still runs cannot be deleted, and stays.
-    if (remains && it->is_regular_file()) DeleteFileW(it->path().c_str());
-  }
+void clearRemovalRemains(const Places& places) {
+  clearRemains(removalPlace(places));
+  clearRemains(temporaryFolder());
 }
 
 }  // namespace mirvane

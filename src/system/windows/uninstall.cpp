@@ -58,15 +58,19 @@ Failure unregister(const std::string& copy) {
   return std::nullopt;
 }
 
-Failure removeFiles(const Places& places, bool keep) {
+// left: the moved copy when no helper runs to delete it (a policy may forbid
+// programs there), which is no reason to leave the rest in place.
+Failure removeFiles(const Places& places, bool keep, std::string& left) {
   // Run from the installed copy, the copy first moves out of the folder it removes;
   // after a failure further on, Try again finds it moved already. The folder is
   // known by identity, however the program's path spells it (a short name, a
   // junction), and it is still there when the copy has moved out.
+  left.clear();
   if (sameFile(parentPath(places.executable), places.installDir)) {
+    const std::string place = removalPlace(places);
     if (exists(places.executable))
-      if (Failure failed = moveSelfAside()) return failed;
-    if (!startCleanup()) return "the clean-up of the moved copy could not start";
+      if (Failure failed = moveSelfAside(places, place)) return failed;
+    if (!startCleanup(place)) left = movedCopy(place);
   }
   if (Failure failed = removeTree(places.installDir)) return failed;
   if (keep) return std::nullopt;
@@ -82,7 +86,7 @@ Failure ExecutableSetup::findInstallation() {
 }
 
 Failure ExecutableSetup::closeRunning() {
-  clearRemovalRemains();
+  clearRemovalRemains(platform_.places);
   return closeAll(platform_);
 }
 
@@ -90,11 +94,11 @@ Failure ExecutableSetup::removeShortcuts() { return mirvane::removeShortcuts(at_
 
 Failure ExecutableSetup::removeRegistrations() { return unregister(at_.copy); }
 
-Failure ExecutableSetup::removeFiles(bool keep) { return mirvane::removeFiles(platform_.places, keep); }
+Failure ExecutableSetup::removeFiles(bool keep) { return mirvane::removeFiles(platform_.places, keep, left_); }
 
 bool runRemoval(const Platform& platform, const Options& opts, Job& progress) {
   ExecutableSetup setup(platform);
-  return runSteps(executableRemoval(setup, option(opts, "keep")), progress);
+  return runSteps(executableRemoval(setup, option(opts, "keep")), progress, [&setup] { return setup.left(); });
 }
 
 }  // namespace mirvane

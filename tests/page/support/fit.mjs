@@ -270,8 +270,9 @@ export async function installViews(at, reopen, { inEveryLanguage, atLongestStep 
 
 // The views where a copy is installed, each in every language: the already installed
 // view, the uninstall view, the removal's progress at each language's longest step of
-// `steps`, the removed view, and, on a second page, the removal failing with `error`.
-export async function removalViews(at, reopen, { inEveryLanguage, atLongestStep }, { steps, error }) {
+// `steps`, the removed view, and, on a second page, the removal failing with `error`;
+// given `left`, on a third, the removed view naming that file left behind.
+export async function removalViews(at, reopen, { inEveryLanguage, atLongestStep }, { steps, error, left }) {
   await inEveryLanguage('already');
   await at.page.click('#un');
   await inEveryLanguage('uninstall');
@@ -288,4 +289,12 @@ export async function removalViews(at, reopen, { inEveryLanguage, atLongestStep 
   await at.page.click('#ub');
   await at.page.locator('#re').waitFor();
   await inEveryLanguage('removal error');
+  if (!left) return;
+
+  await reopen();
+  await at.page.click('#un');
+  await at.setStatus({ step: 'u_done', pct: 100, done: true, left });
+  await at.page.click('#ub');
+  await at.page.locator('.end #detail').waitFor();
+  await inEveryLanguage('removed, a file left');
 }

@@ -2,7 +2,7 @@
 // to Debian's chromium: the install view with its five switches and the install
 // location, the progress view with Windows' seven steps, done and error; and where a
 // copy is installed, the already installed view, the uninstall view, the removal with
-// its four steps, removed and the removal's error; in the 880x600 window and in the
+// its four steps, removed (with a file left too) and the removal's error; in the 880x600 window and in the
 // narrow layout. The same measure as the Mac edition's (tests/page/fit.test.mjs), with
 // Windows' texts.
 import assert from 'node:assert/strict';
@@ -19,6 +19,8 @@ const REMOVAL_KEYS = ['u_close', 'u_short', 'u_reg', 'u_files', 'u_done'];
 // it runs from.
 const REMOVAL_ERROR = `e_files|C:\\Users\\${USER}\\AppData\\Local\\Programs\\Mirvane: holds the copy this program `
   + 'runs from, left in place';
+// The removal's moved copy, left when its helper could not start.
+const LEFT_FILE = `C:\\Users\\${USER}\\AppData\\Local\\Programs\\mirvane-removed-4294967295.exe`;
 
 const wizards = await WineWizards.open({ after });
 
@@ -51,7 +53,7 @@ test('every language fits the Windows views of an installed copy and of its remo
   const { browser, origin, at, reopen, textSets } = await openSteered(t);
   const problems = [];
   await removalViews(at, reopen, languageWalk('chromium', at, textSets, problems, 'windows'), {
-    steps: REMOVAL_KEYS, error: REMOVAL_ERROR,
+    steps: REMOVAL_KEYS, error: REMOVAL_ERROR, left: LEFT_FILE,
   });
   assert.deepEqual(problems, []);
   browser.assertClean(origin);

@@ -131,6 +131,25 @@ test('where a copy is installed: the stored choices on five switches, the remova
   browser.assertClean(origin);
 });
 
+// The removal's helper could not start: the removed view says a file is left and
+// shows its path, and its heading, focused, is read with that sentence.
+test('a removal that left a file names it in the removed view', async (t) => {
+  await wizards.layInstalled();
+  const { page, browser, setStatus, origin } = await openWizard(t);
+  const en = await textsOf(page, 'en', 'windows');
+  const left = `C:\\users\\${USER}\\AppData\\Local\\Programs\\mirvane-removed-4242.exe`;
+  await page.click('#un');
+  await page.click('#ub');
+  await setStatus({ step: 'u_done', pct: 100, done: true, left });
+  await page.locator('.end #detail').waitFor();
+  assert.deepEqual(await page.evaluate(() => ({
+    focused: document.activeElement.id,
+    described: document.getElementById(document.activeElement.getAttribute('aria-describedby'))?.textContent,
+    detail: document.getElementById('detail').textContent,
+  })), { focused: 'eh', described: en.u_left, detail: left });
+  browser.assertClean(origin);
+});
+
 test('"--uninstall" opens the removal with the Windows wording', async (t) => {
   const { wizard, page } = await openWizard(t, ['--uninstall']);
   assert.equal(new URL(wizard.address).searchParams.get('mode'), 'uninstall');

@@ -1,17 +1,21 @@
 // A Chromium-family browser's stand-in for the Windows tests: copy it to where a
 // browser is looked for (for example into a folder that an App Paths key names). It
-// appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
-// as the POSIX stand-ins do, creates its --user-data-dir as Chromium does, then stays
-// alive with its command line intact and one shown window, as a browser's app window
-// would, for MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until
-// its window is asked to close (a polite end). Each time its window becomes the
-// active one it appends its profile folder as a line to that log's name followed by
-// ".activated", so that a test sees which window came forward.
+// appends one JSON line to the file MIRVANE_STANDIN_LOG names: its argument vector, as
+// the POSIX stand-ins log it, and the working folder it was started in. It makes its
+// --user-data-dir folder with a file in it, as Chromium does, then stays alive with
+// its command line intact and one shown window, as a browser's app window would, for
+// MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until its window
+// is asked to close (a polite end). Each time its window becomes the active one it
+// appends its profile folder as a line to that log's name followed by ".activated",
+// so that a test sees which window came forward.
 #include <windows.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,14 +58,15 @@ void recordActivation() {
   if (log) appendLine(std::wstring(log) + L".activated", utf8(profile.c_str()) + "\n");
 }
 
-// Its profile folder with a file in it, as Chromium leaves one.
+// Its profile folder, with its parents, and a file in it, as Chromium leaves one:
+// whoever removes the folder must remove a folder that is not empty.
 void makeProfile(int argc, wchar_t** argv) {
   const std::wstring option = L"--user-data-dir=";
   for (int i = 1; i < argc; ++i)
     if (std::wstring(argv[i]).starts_with(option)) profile = argv[i] + option.size();
   if (profile.empty()) return;
-  CreateDirectoryW(profile.c_str(), nullptr);
-  CreateDirectoryW((profile + L"\\Default").c_str(), nullptr);
+  std::replace(profile.begin(), profile.end(), L'/', L'\\');  // the shell's call takes only backslashes
+  SHCreateDirectoryExW(nullptr, (profile + L"\\Default").c_str(), nullptr);
   appendLine(profile + L"\\Default\\Preferences", "{}");
 }
 
@@ -87,12 +92,19 @@ bool openWindow() {
   return true;
 }
 
+std::wstring workingFolder() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+  return length < MAX_PATH ? std::wstring(folder, length) : L"";
+}
+
 void record(int argc, wchar_t** argv) {
   const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
   if (!log) return;
-  std::string line = "[" + jsonString("browser");
+  std::string line = "{\"argv\":[" + jsonString("browser");
   for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-  appendLine(log, line + "]\n");
+  line += "],\"cwd\":" + jsonString(utf8(workingFolder().c_str())) + "}\n";
+  appendLine(log, line);
 }
 
 // Until the window closes or the lifetime is over.

@@ -1,7 +1,8 @@
-// A program for the Windows tests, started by them in one of four ways:
+// A program for the Windows tests, started by them in one of five ways:
 //   child.exe exit <status> [words...]  writes each word on a line of its own (UTF-8)
 //                                       to standard output, then exits with status;
 //   child.exe input                     writes how many bytes standard input held;
+//   child.exe folder                    writes its working folder;
 //   child.exe window <file>             opens a top-level window (never shown), writes
 //                                       its process id to file, and exits with 7 once
 //                                       the window is asked to close (60 s at most);
@@ -41,6 +42,14 @@ int countInput() {
   unsigned long total = 0;
   while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) total += got;
   writeOut(std::to_string(total) + "\n");
+  return 0;
+}
+
+int writeFolder() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return 1;
+  writeOut(utf8(folder) + "\n");
   return 0;
 }
 
@@ -95,6 +104,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"exit" && argc > 2) return echo(argc, argv);
   if (mode == L"input") return countInput();
+  if (mode == L"folder") return writeFolder();
   if (mode == L"window" && argc > 2) return openWindow(argv[2]);
   if (mode == L"shortcut" && argc > 3) return writeShortcut(argv[2], argv[3]);
   return 64;
