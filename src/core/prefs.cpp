@@ -26,6 +26,10 @@ void readMember(std::string_view key, const boost::json::value& value, Prefs& p)
     p.lastCheck = value.is_int64() ? value.get_int64() : defaults.lastCheck;
   } else if (namesField(key, "lang")) {
     p.lang = value.is_string() ? std::string(value.get_string()) : defaults.lang;
+  } else if (namesField(key, "desktop")) {
+    p.desktop = value.is_bool() ? std::optional(value.get_bool()) : defaults.desktop;
+  } else if (namesField(key, "startmenu")) {
+    p.startmenu = value.is_bool() ? std::optional(value.get_bool()) : defaults.startmenu;
   }
 }
 
@@ -45,12 +49,11 @@ Prefs loadPrefs(const std::string& folder) {
 }
 
 Failure savePrefs(const std::string& folder, const Prefs& p) {
-  const std::string content = JsonRecord()
-                                  .add("games", p.games)
-                                  .add("autostart", p.autostart)
-                                  .add("last_check", p.lastCheck)
-                                  .add("lang", p.lang)
-                                  .indented();
+  JsonRecord record;
+  record.add("games", p.games).add("autostart", p.autostart).add("last_check", p.lastCheck).add("lang", p.lang);
+  if (p.desktop) record.add("desktop", *p.desktop);
+  if (p.startmenu) record.add("startmenu", *p.startmenu);
+  const std::string content = record.indented();
   const std::string file = prefsFile(folder);
   if (writeFile(file, content)) return std::nullopt;
   return file + ": could not be written";

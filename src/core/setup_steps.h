@@ -58,10 +58,15 @@ struct SetupChoices {
   Options opts;
 };
 
-// The site and the choices of games and start at login kept in the data folder, the
-// prefs file's other fields as they were. None once both are written; else why not:
-// a choice that is lost is no installation that went through.
-Failure saveChoices(const SetupChoices& choices);
+// Whether the platform makes shortcuts, whose choices are then kept too.
+enum class ShortcutChoices { none, kept };
+
+// The site and the choices of games and start at login, and of the shortcuts where
+// the platform makes them, kept in the data folder, the prefs file's other fields as
+// they were: the next installation offers them again when the machine has nothing
+// of Mirvane's to read them from. None once both are written; else why not: a choice
+// that is lost is no installation that went through.
+Failure saveChoices(const SetupChoices& choices, ShortcutChoices shortcuts);
 
 // The Mac's: an application bundle copied into an Applications folder, the agent
 // asked to quit without waiting for its answer, no shortcuts.

@@ -20,9 +20,10 @@ std::optional<std::string> runInstallation(const Platform& platform, const std::
                                            Job& progress);
 
 // The page's options as the installation left them, read back from the machine: games
-// from prefs.json; autostart from the LaunchAgent (on Windows the Run value) that
-// starts the installed copy; on Windows desktop and startmenu from the shortcuts that
-// point at it; launch on; the options the platform never shows off.
+// from prefs.json; autostart from the LaunchAgent (on Windows the Run value, unless
+// Task Manager has turned it off) that starts the installed copy; on Windows desktop
+// and startmenu from the shortcuts that point at it; launch on; the options the
+// platform never shows off.
 Options storedOptions(const Places& places);
 
 }  // namespace mirvane

@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/folder_processes.h"
 #include "core/paths.h"
+#include "core/prefs.h"
 #include "core/ui_server.h"
 #include "core/version.h"
 #include "system/browser.h"
@@ -25,14 +26,19 @@ boost::json::object optionsObject(const Options& opts) {
   return object;
 }
 
-// The choices as the machine shows them. Shortcuts are read back from the machine,
-// and where no copy is installed there are none of Mirvane's to read: the defaults
-// stand for them, rather than "off" for each shortcut a setup would make.
+// The choices as the machine shows them while a copy is installed: a shortcut the
+// user deleted, or start at sign-in turned off elsewhere, reads off. Where no copy is
+// installed there is nothing of Mirvane's to read (a removal that kept the data
+// folder cleared the rest): the choices the data folder kept stand, and the defaults
+// where it kept none, rather than "off" for each shortcut a setup would make.
 Options storedChoices(const Places& places, bool installed) {
   Options stored = storedOptions(places);
   if (installed) return stored;
+  const Prefs kept = loadPrefs(places.dataDir);
   const Options defaults = defaultOptions();
-  for (const char* shortcut : {"desktop", "startmenu"}) stored[shortcut] = option(defaults, shortcut);
+  stored["autostart"] = kept.autostart;
+  stored["desktop"] = kept.desktop.value_or(option(defaults, "desktop"));
+  stored["startmenu"] = kept.startmenu.value_or(option(defaults, "startmenu"));
   return stored;
 }
 

@@ -102,6 +102,25 @@ TEST_F(WizardInstalled, UninstallRemovesAndStaysOpen) {
   EXPECT_EQ(exits->now(), 0);
 }
 
+// A removal that keeps the data folder takes the LaunchAgent with the copy: the next
+// wizard offers start at login as prefs.json kept it.
+TEST_F(WizardInstalled, ARemovalThatKeepsTheDataLeavesTheChoicesForTheNextInstallation) {
+  layBundle(homeCopy, kBundleId, test::olderVersion());
+  savePrefs(platform.places.dataDir, {.games = false, .autostart = true, .lastCheck = 0, .lang = ""});
+  const std::string launchAgent = launchAgentPath(platform.places.home);
+  makeDirs(parentPath(launchAgent));
+  writeFile(launchAgent, "<plist/>");
+  Wizard wizardState(platform, "https://example.test");
+  wizardState.wizardAct("uninstall", {{"keep", true}});
+  ASSERT_EQ(wizardState.job()->status(), R"({"step":"u_done","pct":100,"done":true,"error":""})");
+  ASSERT_FALSE(exists(launchAgent));
+
+  const Options kept{{"autostart", true}, {"desktop", false}, {"games", false}, {"launch", true}, {"startmenu", false}};
+  EXPECT_EQ(offeredChoices(platform.places), kept);
+  EXPECT_EQ(jsonSorted(wizardState.wizardInfo().at("stored")),
+            R"({"autostart":true,"desktop":false,"games":false,"launch":true,"startmenu":false})");
+}
+
 TEST_F(WizardInstalled, UninstallStartTellsThePageAndTheWindow) {
   EXPECT_EQ(info(WizardStart::uninstall).at("mode").as_string(), "uninstall");
 

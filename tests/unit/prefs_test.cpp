@@ -10,8 +10,9 @@
 namespace mirvane {
 
 void PrintTo(const Prefs& p, std::ostream* out) {
+  const auto shortcut = [](std::optional<bool> on) { return on ? (*on ? "on" : "off") : "none"; };
   *out << "{games " << p.games << ", autostart " << p.autostart << ", lastCheck " << p.lastCheck << ", lang \""
-       << p.lang << "\"}";
+       << p.lang << "\", desktop " << shortcut(p.desktop) << ", startmenu " << shortcut(p.startmenu) << "}";
 }
 
 namespace {
@@ -78,6 +79,13 @@ TEST_F(PrefsFile, LoadsFieldByField) {
       {R"([{"games":false}])", defaults},
       {"null", defaults},
       {"false", defaults},
+      // The shortcuts: kept where a platform makes them; absent (a file of an earlier
+      // version, or of a Mac) or of a wrong type, none.
+      {R"({"games":true,"autostart":true,"last_check":0,"lang":"","desktop":false,"startmenu":true})",
+       with([](Prefs& p) { p.autostart = true; p.desktop = false; p.startmenu = true; })},
+      {R"({"Desktop":true})", with([](Prefs& p) { p.desktop = true; })},
+      {R"({"desktop":"false","startmenu":null})", defaults},
+      {R"({"desktop":false,"desktop":0})", defaults},
   };
   for (const auto& c : cases) {
     put(c.json);
@@ -96,6 +104,16 @@ TEST_F(PrefsFile, SavesExactBytes) {
             "{\n  \"games\": false,\n  \"autostart\": true,\n  \"last_check\": -42,\n"
             "  \"lang\": \"a\\u003cb\\u003e\\u0026c\\u2028\\u2029\\\"\\\\\\n\u00e7\"\n}");
   EXPECT_EQ(loadPrefs(dir_), odd);
+}
+
+// The Mac's file keeps its four keys (above); where the shortcuts are kept they follow.
+TEST_F(PrefsFile, SavesTheShortcutsOnlyWhereKept) {
+  const Prefs kept{.games = true, .autostart = true, .lastCheck = 0, .lang = "", .desktop = false, .startmenu = true};
+  savePrefs(dir_, kept);
+  EXPECT_EQ(readFile(dir_ + "/prefs.json"),
+            "{\n  \"games\": true,\n  \"autostart\": true,\n  \"last_check\": 0,\n  \"lang\": \"\",\n"
+            "  \"desktop\": false,\n  \"startmenu\": true\n}");
+  EXPECT_EQ(loadPrefs(dir_), kept);
 }
 
 TEST_F(PrefsFile, SaveCreatesFolders) {

@@ -157,5 +157,25 @@ TEST_F(SetupStepsTest, ChoicesThatCannotBeSavedStopTheInstallation) {
   }
 }
 
+// The data folder keeps the choices for an installation after a removal that kept
+// it: the shortcuts too where the list makes them, the Mac's file as it always was.
+TEST_F(SetupStepsTest, TheChoicesKeptAreThoseTheListMakes) {
+  struct Case {
+    const ListCase& list;
+    const char* prefs;
+  } cases[] = {
+      {kLists[0], R"({"games":false,"autostart":true,"last_check":0,"lang":""})"},
+      {kLists[2], R"({"games":false,"autostart":true,"last_check":0,"lang":"","desktop":true,"startmenu":false})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list.name);
+    removeFile(choices.dataDir + "/prefs.json");
+    ASSERT_TRUE(run(c.list));
+    std::string compact = readFile(choices.dataDir + "/prefs.json").value_or("");
+    std::erase_if(compact, [](char ch) { return ch == '\n' || ch == ' '; });
+    EXPECT_EQ(compact, c.prefs);
+  }
+}
+
 }  // namespace
 }  // namespace mirvane

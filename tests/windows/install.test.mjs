@@ -14,7 +14,8 @@ import { SITE, agentAnswers, request, waitFor } from '../support/harness.mjs';
 import { PROFILE, USER_FOLDER, WineBox, once, windowsPath } from './wine_box.mjs';
 import {
   COPY, DATA_DIR, DESKTOP_LINK, DONE, INSTALL_DIR, NONE, PROTOCOL_KEY, REMOVED, RUN_KEY, SLOW, START_MENU_LINK,
-  UNINSTALL_KEY, W, WIZARD_ADDRESS, WizardPage, exists, mirvanesTraces, removalFiles, windowAsked,
+  STARTUP_APPROVED_KEY, UNINSTALL_KEY, W, WIZARD_ADDRESS, WizardPage, exists, mirvanesTraces, removalFiles,
+  windowAsked,
 } from './wizard_page.mjs';
 
 const VERSION = process.env.MIRVANE_VERSION;
@@ -125,7 +126,7 @@ describe('a download installs', () => {
     const data = box().linuxPath(DATA_DIR);
     assert.equal(await fs.readFile(path.join(data, 'site.url'), 'utf8'), `${SITE}\n`);
     assert.deepEqual(JSON.parse(await fs.readFile(path.join(data, 'prefs.json'), 'utf8')),
-      { games: false, autostart: true, last_check: 0, lang: '' });
+      { games: false, autostart: true, last_check: 0, lang: '', desktop: true, startmenu: true });
   });
 
   test('the start at login, the protocol and the removal entry are the current user\'s alone', SLOW, async () => {
@@ -192,7 +193,10 @@ describe('a download installs', () => {
 
 describe('an update and the removals', () => {
   const box = WineBox.forSuite();
-  const chosen = { autostart: false, games: true, desktop: false, startmenu: true };
+  const chosen = { autostart: true, games: true, desktop: false, startmenu: true };
+  // Task Manager's Startup apps turns start at sign-in off as Windows 10 and 11 write
+  // it: the first byte 03, then the time it was switched.
+  const switchedOff = '03000000d2b9f7a1e3c8da01';
 
   // An installed copy running as the companion, with its window.
   const agent = once(async () => {
@@ -203,9 +207,11 @@ describe('an update and the removals', () => {
     return started;
   });
 
-  // The update, with the choices the page reads back; the agent quits for it.
+  // The user turns Mirvane off in Task Manager; then the update, with the choices the
+  // page reads back; the agent quits for it.
   const update = once(async () => {
     await agent();
+    await box().reg(['add', `HKCU\\${STARTUP_APPROVED_KEY}`, '/v', 'Mirvane', '/t', 'REG_BINARY', '/d', switchedOff, '/f']);
     const wizard = await WizardPage.open(box(), await download(box()));
     const { stored } = await wizard.info();
     const status = await wizard.act('install', { ...stored, launch: false });
@@ -229,8 +235,8 @@ describe('an update and the removals', () => {
     return { window, status };
   });
 
-  test('the update\'s page offers the choices made before', SLOW, async () => {
-    assert.deepEqual((await update()).stored, { ...chosen, launch: true });
+  test('the update\'s page offers the choices made before, start at sign-in as Task Manager turned it off', SLOW, async () => {
+    assert.deepEqual((await update()).stored, { ...chosen, autostart: false, launch: true });
   });
 
   test('the update replaces the running copy, which quits for it', SLOW, async () => {
@@ -242,10 +248,13 @@ describe('an update and the removals', () => {
 
   test('the update keeps the choices, on the machine and in the page', SLOW, async () => {
     const { wizard } = await update();
+    // Off, as the page's off leaves it: no Run value; Task Manager's switch as the user left it.
     assert.deepEqual(await mirvanesTraces(box()), {
-      ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, protocol: true, uninstallEntry: true,
+      ...NONE, installFolder: true, dataFolder: true, startMenuLink: true, startupSwitch: true, protocol: true,
+      uninstallEntry: true,
     });
-    assert.deepEqual((await wizard.info()).stored, { ...chosen, launch: true });
+    assert.equal((await box().registry(STARTUP_APPROVED_KEY)).Mirvane, switchedOff);
+    assert.deepEqual((await wizard.info()).stored, { ...chosen, autostart: false, launch: true });
   });
 
   test('the removal that keeps the data ends done and closes the app window', SLOW, async () => {
@@ -408,7 +417,7 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     assert.deepEqual(await mirvanesTraces(box()), { ...NONE, installFolder: true, dataFolder: true,
       startMenuLink: true, protocol: true, uninstallEntry: true });
     assert.deepEqual(JSON.parse(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'prefs.json'), 'utf8')),
-      { games: true, autostart: false, last_check: 0, lang: '' });
+      { games: true, autostart: false, last_check: 0, lang: '', desktop: false, startmenu: true });
     assert.equal(await fs.readFile(path.join(box().linuxPath(DATA_DIR), 'site.url'), 'utf8'), `${SITE}\n`);
   });
 
@@ -434,9 +443,33 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     await waitFor(async () => (await removalFiles(box())).length === 0, { timeout: 60_000, what: 'the removal\'s files to go' });
   });
 
+  // After the removal that kept the data folder, nothing of Mirvane's is on the
+  // machine but that folder: a new download's wizard, then a quiet installation.
+  const reinstalled = once(async () => {
+    await removed();
+    const wizard = await WizardPage.open(box(), await download(box()));
+    const info = await wizard.info();
+    assert.equal((await wizard.close()).code, 0);
+    return { info, ...(await quietly(await download(box()), ['--install', '--quiet'])) };
+  });
+
+  test('after the removal that kept the data, a new wizard offers the choices last made', SLOW, async () => {
+    const { info } = await reinstalled();
+    assert.deepEqual([info.installed, info.stored],
+      [false, { autostart: true, games: false, desktop: false, startmenu: true, launch: true }]);
+  });
+
+  test('and a quiet installation takes them', SLOW, async () => {
+    const { code, output } = await reinstalled();
+    assert.deepEqual({ code, output }, { code: 0, output: '' });
+    assert.deepEqual(await box().registry(RUN_KEY), { Mirvane: `"${COPY}" --autostart` });
+    assert.equal(await exists(box().linuxPath(DESKTOP_LINK)), false, 'no Desktop shortcut, as chosen');
+    assert.equal(await exists(box().linuxPath(START_MENU_LINK)), true);
+  });
+
   test('no quiet run showed a window or started the program', SLOW, async () => {
     await removed();
-    // The one window of the story is the page's, for the change of choices.
+    // The story's only windows are the wizards' pages: the change of choices, the look after the removal.
     const windows = (await box().browserCalls()).filter((call) => !WIZARD_ADDRESS.test(call[1]));
     assert.deepEqual(windows, []);
   });

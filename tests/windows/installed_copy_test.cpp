@@ -68,9 +68,9 @@ TEST_F(WindowsInstalledCopy, EveryCopyButTheInstalledOneSetsUp) {
 }
 
 // Windows' page: its install folder, its shortcuts on by default, and whether the
-// folder holds a copy. Before any installation no shortcut of Mirvane's can be read
-// back, and the stored choices keep the defaults for them; once a copy is there,
-// they are what the machine holds.
+// folder holds a copy. Without a copy nothing of Mirvane's can be read back from the
+// machine: the stored choices are those the data folder kept, else the defaults; once
+// a copy is there, they are what the machine holds.
 TEST_F(WindowsInstalledCopy, InfoTellsTheInstallFolderAndItsDefaults) {
   WindowsRunner runner;
   NoWaitClock clock;
@@ -84,13 +84,19 @@ TEST_F(WindowsInstalledCopy, InfoTellsTheInstallFolderAndItsDefaults) {
   EXPECT_FALSE(doc.at("installed").as_bool());
   EXPECT_EQ(jsonSorted(doc.at("stored")),
             R"({"autostart":false,"desktop":true,"games":false,"launch":true,"startmenu":true})");
+  // A removal that kept the data folder left the choices there, and nothing else.
+  savePrefs(places.dataDir,
+            {.games = true, .autostart = true, .lastCheck = 0, .lang = "", .desktop = false, .startmenu = true});
+  EXPECT_EQ(jsonSorted(Wizard(platform, "https://example.test").wizardInfo().at("stored")),
+            R"({"autostart":true,"desktop":false,"games":true,"launch":true,"startmenu":true})");
 
   writeFile(installed, "installed");
   doc = Wizard(platform, "https://example.test").wizardInfo();
   EXPECT_TRUE(doc.at("installed").as_bool());
-  // The shortcuts as this machine holds them: here, none.
+  // Start at sign-in and the shortcuts as this machine holds them, whatever prefs.json
+  // kept: here, none.
   EXPECT_EQ(jsonSorted(doc.at("stored")),
-            R"({"autostart":false,"desktop":false,"games":false,"launch":true,"startmenu":false})");
+            R"({"autostart":false,"desktop":false,"games":true,"launch":true,"startmenu":false})");
 }
 
 }  // namespace

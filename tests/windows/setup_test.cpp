@@ -1,13 +1,14 @@
 // The Windows installation and removal in-process, every place rooted in a folder of
 // the test's own through windowsPlaces: the copy, the data folder, the user's
-// registry entries (in the test's own Wine prefix), a choice that cannot be kept,
-// and the removal of it all.
+// registry entries (in the test's own Wine prefix) with Task Manager's switch for
+// start at sign-in, a choice that cannot be kept, and the removal of it all.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app_events.h"
 #include "core/files.h"
@@ -51,10 +52,26 @@ TEST(WindowsPlaces, EveryPlaceLiesInTheFoldersGiven) {
   EXPECT_EQ(none.installDir, "");
 }
 
+// Writes a value of Task Manager's Startup apps switch as it would, or of another type.
+void setStartupSwitch(DWORD type, const std::vector<unsigned char>& bytes) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kStartupApprovedKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, kRunValue, 0, type, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+bool startupSwitchThere() { return userRegistry::binary(kStartupApprovedKey, kRunValue).has_value(); }
+
 class WindowsSetup : public testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(std::filesystem::path(widen(root))); }
-  void TearDown() override { removeTree(root); }
+  void TearDown() override {
+    removeTree(root);
+    // What a test left in the prefix's registry, had it stopped half-way.
+    userRegistry::removeValue(kRunKey, kRunValue);
+    userRegistry::removeValue(kStartupApprovedKey, kRunValue);
+  }
 
   bool registered() const {
     const std::optional<std::wstring> run = userRegistry::text(kRunKey, kRunValue);
@@ -142,6 +159,72 @@ TEST_F(WindowsSetup, WithoutItsHelperTheRemovalEndsDoneNamingTheMovedCopy) {
   EXPECT_FALSE(exists(local + "/Mirvane"));
   EXPECT_EQ(readFile(moved), readFile(testFolder() + "child.exe")) << "moved whole, on the same volume";
   EXPECT_FALSE(registered());
+}
+
+// Task Manager's switch: its first byte's lowest bit turns start at sign-in off, and
+// Windows starts an entry whose switch is missing or unreadable.
+TEST_F(WindowsSetup, StartAtSignInReadsTaskManagersSwitch) {
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job), copy);
+  const std::vector<unsigned char> rest(11, 0x5a);
+  auto switched = [&](unsigned char first) {
+    std::vector<unsigned char> bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::vector<unsigned char> bytes;
+    bool on;
+  } cases[] = {
+      {"switched on", REG_BINARY, switched(0x02), true},
+      {"switched off", REG_BINARY, switched(0x03), false},
+      {"on, its third bit set too", REG_BINARY, switched(0x06), true},
+      {"off, its third bit set too", REG_BINARY, switched(0x07), false},
+      {"off in a short value", REG_BINARY, {0x03}, false},
+      {"empty", REG_BINARY, {}, true},
+      {"a number, not Task Manager's", REG_DWORD, {0x03, 0, 0, 0}, true},
+      {"text, not Task Manager's", REG_SZ, {'3', 0, 0, 0}, true},
+  };
+  EXPECT_TRUE(option(storedOptions(platform.places), "autostart")) << "no switch";
+  for (const Case& c : cases) {
+    setStartupSwitch(c.type, c.bytes);
+    EXPECT_EQ(option(storedOptions(platform.places), "autostart"), c.on) << c.name;
+  }
+  EXPECT_TRUE(runRemoval(platform, {}, job));
+}
+
+// An installation with start at sign-in off leaves the user's switch; chosen on, the
+// switch goes, or Windows would not start it. The removal takes the switch of
+// Mirvane's Run value, or of none, never another program's.
+TEST_F(WindowsSetup, TheSwitchGoesWhenStartAtSignInIsChosenAndWithTheRemoval) {
+  const std::vector<unsigned char> off{0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  setStartupSwitch(REG_BINARY, off);
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", false}}, job), copy);
+  EXPECT_TRUE(startupSwitchThere());
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job), copy);
+  EXPECT_FALSE(startupSwitchThere());
+  EXPECT_TRUE(option(storedOptions(platform.places), "autostart"));
+
+  struct Case {
+    const char* name;
+    std::optional<std::wstring> run;  // the Run value "Mirvane" at the removal
+    bool switchStays;
+  } cases[] = {
+      {"Mirvane's Run value", copyCommand(copy, L" --autostart"), false},
+      {"no Run value", std::nullopt, false},
+      {"another program's Run value", L"\"C:\\Other\\other.exe\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job), copy);
+    setStartupSwitch(REG_BINARY, off);
+    if (c.run) {
+      ASSERT_TRUE(userRegistry::setText(kRunKey, kRunValue, *c.run));
+    }
+    EXPECT_TRUE(runRemoval(platform, {}, job));
+    EXPECT_EQ(startupSwitchThere(), c.switchStays);
+  }
 }
 
 }  // namespace

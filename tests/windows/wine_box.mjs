@@ -211,7 +211,8 @@ export class WineBox {
   }
 }
 
-// A .reg file's keys (lower case) with their values: "text", dword:hex as a number.
+// A .reg file's keys (lower case) with their values: "text", dword:hex as a number,
+// hex:bytes (binary, one line's worth: a longer value wraps) as its hexadecimal digits.
 function parseRegFile(text) {
   const keys = {};
   let values;
@@ -222,11 +223,13 @@ function parseRegFile(text) {
       keys[key[1].toLowerCase()] = values;
       continue;
     }
-    const value = /^(@|"(?:[^"\\]|\\.)*")=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))$/.exec(line);
+    const value = /^(@|"(?:[^"\\]|\\.)*")=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8})|hex:((?:[0-9a-f]{2},?)*))$/.exec(line);
     if (!value || !values) continue;
     const unescape = (quoted) => quoted.replace(/\\(.)/g, '$1');
     const name = value[1] === '@' ? '' : unescape(value[1].slice(1, -1));
-    values[name] = value[3] === undefined ? unescape(value[2]) : parseInt(value[3], 16);
+    if (value[3] !== undefined) values[name] = parseInt(value[3], 16);
+    else if (value[4] !== undefined) values[name] = value[4].replaceAll(',', '');
+    else values[name] = unescape(value[2]);
   }
   return keys;
 }

@@ -16,6 +16,8 @@ export const DATA_DIR = `${USER_FOLDER}/AppData/Local/Mirvane`;
 export const START_MENU_LINK = `${USER_FOLDER}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirvane.lnk`;
 export const DESKTOP_LINK = `${USER_FOLDER}/Desktop/Mirvane.lnk`;
 export const RUN_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Run';
+// Task Manager's Startup apps keeps its switch for each Run value here.
+export const STARTUP_APPROVED_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run';
 export const PROTOCOL_KEY = 'Software\\Classes\\mirvane';
 export const UNINSTALL_KEY = 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane';
 
@@ -90,6 +92,7 @@ export async function mirvanesTraces(box) {
     startMenuLink: await exists(linux(START_MENU_LINK)),
     desktopLink: await exists(linux(DESKTOP_LINK)),
     runValue: run?.Mirvane !== undefined,
+    startupSwitch: (await box.registry(STARTUP_APPROVED_KEY))?.Mirvane !== undefined,
     protocol: (await box.registry(PROTOCOL_KEY)) !== undefined,
     uninstallEntry: (await box.registry(UNINSTALL_KEY)) !== undefined,
   };
@@ -111,7 +114,7 @@ export async function removalFiles(box, temporary = box.linuxPath(`${USER_FOLDER
 
 export const NONE = {
   installFolder: false, dataFolder: false, startMenuLink: false, desktopLink: false,
-  runValue: false, protocol: false, uninstallEntry: false,
+  runValue: false, startupSwitch: false, protocol: false, uninstallEntry: false,
 };
 
 /** Whether the stand-in browser was asked, after the first `from` calls, for a window that passes `wanted`. */

@@ -26,6 +26,7 @@ namespace mirvane {
 namespace {
 
 Failure notWritten(const std::wstring& key) { return "HKCU\\" + narrow(key) + ": could not be written"; }
+Failure notRemoved(const std::wstring& key) { return "HKCU\\" + narrow(key) + ": could not be removed"; }
 
 // A chosen shortcut is written over an earlier one of Mirvane's; one not chosen is
 // removed if it is Mirvane's. Another program's shortcut by that name stays.
@@ -40,14 +41,16 @@ Failure placeShortcut(const std::string& link, const std::string& copy, bool wan
 }
 
 // Start at sign-in: the Run value; turned off, it goes only if it starts this copy.
+// Chosen on, Task Manager's switch that turned it off goes too, or Windows would still
+// not start it; turned off, the switch stays as the user left it.
 Failure setRunValue(const std::string& copy, bool on) {
   if (on) {
-    if (userRegistry::setText(kRunKey, kRunValue, copyCommand(copy, L" --autostart"))) return std::nullopt;
-    return notWritten(kRunKey);
+    if (!userRegistry::setText(kRunKey, kRunValue, copyCommand(copy, L" --autostart"))) return notWritten(kRunKey);
+    if (!userRegistry::removeValue(kStartupApprovedKey, kRunValue)) return notRemoved(kStartupApprovedKey);
+    return std::nullopt;
   }
   const std::optional<std::wstring> run = userRegistry::text(kRunKey, kRunValue);
-  if (run && startsCopy(*run, copy) && !userRegistry::removeValue(kRunKey, kRunValue))
-    return "HKCU\\" + narrow(kRunKey) + ": could not be removed";
+  if (run && startsCopy(*run, copy) && !userRegistry::removeValue(kRunKey, kRunValue)) return notRemoved(kRunKey);
   return std::nullopt;
 }
 

@@ -19,6 +19,9 @@ Installation installation(const Places& places);
 // The registry places, under HKCU.
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr wchar_t kRunValue[] = L"Mirvane";
+// Task Manager's Startup apps switch for the Run value of the same name.
+inline constexpr wchar_t kStartupApprovedKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 inline constexpr wchar_t kProtocolKey[] = L"Software\\Classes\\mirvane";
 inline constexpr wchar_t kProtocolCommandKey[] = L"Software\\Classes\\mirvane\\shell\\open\\command";
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mirvane";
@@ -33,6 +36,10 @@ std::wstring copyCommand(const std::string& copy, const std::wstring& rest);
 // Whether the command line starts the copy: its program, as Windows splits the line,
 // is the copy's path, letter case aside.
 bool startsCopy(const std::wstring& command, const std::string& copy);
+
+// Whether the user has turned Mirvane's Run value off in Task Manager's Startup apps,
+// so that Windows does not start it at sign-in.
+bool startupSwitchedOff();
 
 // Whether the shortcut at link is there and starts the copy.
 bool shortcutStartsCopy(const std::string& link, const std::string& copy);

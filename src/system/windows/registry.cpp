@@ -51,6 +51,19 @@ std::optional<std::wstring> text(const std::wstring& key, const std::wstring& na
   return value;
 }
 
+std::optional<std::vector<unsigned char>> binary(const std::wstring& key, const std::wstring& name) {
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_BINARY, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  std::vector<unsigned char> value(bytes);
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_BINARY, nullptr, value.data(), &bytes) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  value.resize(bytes);
+  return value;
+}
+
 bool removeValue(const std::wstring& key, const std::wstring& name) {
   RegistryKey opened;
   const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, opened.receive());

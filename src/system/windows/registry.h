@@ -3,6 +3,7 @@
 // that needs admin rights, and nothing another user would see.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mirvane::userRegistry {
 
@@ -13,6 +14,10 @@ bool setNumber(const std::wstring& key, const std::wstring& name, unsigned long 
 // A text value (REG_SZ or REG_EXPAND_SZ, unexpanded); none when the key or value is
 // not there or holds something else. The name "" reads the key's default value.
 std::optional<std::wstring> text(const std::wstring& key, const std::wstring& name);
+
+// A binary value (REG_BINARY); none when the key or value is not there or holds
+// something else.
+std::optional<std::vector<unsigned char>> binary(const std::wstring& key, const std::wstring& name);
 
 // Each remover counts a value or key that is not there as removed.
 bool removeValue(const std::wstring& key, const std::wstring& name);

@@ -10,7 +10,7 @@ Options storedOptions(const Places& places) {
   const Installation at = installation(places);
   const std::optional<std::wstring> run = userRegistry::text(kRunKey, kRunValue);
   return {
-      {"autostart", run && startsCopy(*run, at.copy)},
+      {"autostart", run && startsCopy(*run, at.copy) && !startupSwitchedOff()},
       {"desktop", shortcutStartsCopy(at.desktopLink, at.copy)},
       {"games", loadPrefs(places.dataDir).games},
       {"launch", true},

@@ -50,7 +50,19 @@ Failure removeIfStartsCopy(const std::wstring& key, const std::wstring& name, co
   return "HKCU\\" + narrow(key) + ": could not be removed";
 }
 
+// Task Manager's switch belongs to the Run value of its name: it goes with Mirvane's,
+// or alone when no Run value is left (an update that turned start at sign-in off
+// leaves it), but stays beside another program's.
+Failure removeStartupSwitch(const std::string& copy) {
+  const std::optional<std::wstring> run = userRegistry::text(kRunKey, kRunValue);
+  if (run && !startsCopy(*run, copy)) return std::nullopt;
+  if (userRegistry::removeValue(kStartupApprovedKey, kRunValue)) return std::nullopt;
+  return "HKCU\\" + narrow(kStartupApprovedKey) + ": could not be removed";
+}
+
 Failure unregister(const std::string& copy) {
+  // Before the Run value, which tells whose the switch is.
+  if (Failure failed = removeStartupSwitch(copy)) return failed;
   if (Failure failed = removeIfStartsCopy(kRunKey, kRunValue, kRunKey, kRunValue, copy)) return failed;
   if (Failure failed = removeIfStartsCopy(kProtocolKey, L"", kProtocolCommandKey, L"", copy)) return failed;
   if (Failure failed = removeIfStartsCopy(kUninstallKey, L"", kUninstallKey, L"UninstallString", copy)) return failed;
