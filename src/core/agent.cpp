@@ -148,7 +148,9 @@ void answerQuit(AgentState& state, const RouteContext& context, const http::Requ
     return;
   }
   response.body = "ok";
-  // Queued only once the answer is out: the quit consumer ends the process at once.
+  // Queued only once the answer is out and every connection closed: the quit consumer
+  // ends the process at once, and the next copy listens on the port.
+  response.last = true;
   response.then = [&state] { state.quitReq.push({}); };
 }
 

@@ -1,19 +1,16 @@
 #include "core/agent_quit.h"
 
 #include "core/agent_client.h"
-#include "http/server.h"
+#include "core/port_wait.h"
 
 namespace mirvane {
 
 Failure quitAgent(const Platform& platform) {
   const Timings& timings = platform.timings;
   if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
-  for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
-    if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
-    platform.clock.sleep(timings.quitPoll);
-  }
-  if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
-  return "the running Mirvane did not quit";
+  const auto taken = waitPortFree(platform.clock, {platform.agentPort, timings.quitBound, timings.quitPoll});
+  if (!taken) return std::nullopt;
+  return "the running Mirvane did not quit: " + *taken;
 }
 
 }  // namespace mirvane

@@ -26,6 +26,10 @@ struct Timings {
   // asked to quit, looking again after every poll.
   milliseconds quitBound{5000};
   milliseconds quitPoll{100};
+  // How long a start tries again to listen on the agent's port, which the copy it
+  // replaces may hold a moment after it quit, before it runs a window without an agent.
+  milliseconds listenBound{3000};
+  milliseconds listenPoll{100};
   // How long the removal waits for the app's windows to end after it asked them to,
   // looking at the process list after every poll. A browser writes its profile as it
   // ends, and the data folder must not be removed under it.

@@ -47,6 +47,7 @@ void Response::reset() {
   block = nullptr;
   then = nullptr;
   thenMayBlock = false;
+  last = false;
   count_ = 0;
 }
 

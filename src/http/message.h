@@ -59,6 +59,12 @@ class Response {
   // a thread of its own, which stopping the server waits for.
   std::function<void()> then;
   bool thenMayBlock = false;
+  // The server's last answer: its process ends once `then` has run ("/quit"). The
+  // answer asks its peer to close; once the peer has (or the read time-out passed),
+  // every connection of the server is closed abortively, and then `then` runs.
+  // Abortively, so that the server's side leaves no connection in TIME_WAIT: on
+  // Windows one would keep the next exclusive listener off the port.
+  bool last = false;
 
   // Sets a header, replacing any value already set under that name (compared
   // without regard to case).

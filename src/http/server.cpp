@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detail/socket_types.hpp>  // the socket calls, POSIX's or Winsock's
@@ -15,6 +16,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/intrusive/list.hpp>
 #include <boost/system/errc.hpp>
 #include <exception>
 #include <memory>
@@ -95,33 +97,21 @@ struct CappedBody {
 
 using RequestParser = bhttp::request_parser<CappedBody>;
 
-}  // namespace
-
-// Lives until the io thread and every worker thread are done with it. The io context
-// is declared last so that it goes first, taking any suspended connection with it
-// while the routes still exist.
-struct Server {
-  Server(Router r, ServerOptions o) : router(std::move(r)), options(o) {}
-
-  Router router;
-  ServerOptions options;
-  Workers workers;
-  // Every socket and timer lives on the one io thread, so the reactor may skip its
-  // per-descriptor locks; handler threads only post back through the scheduler,
-  // which keeps its lock.
-  asio::io_context io{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
-};
-
-namespace {
+// Each connection is on the server's list while it lives, unlinked as it goes, so
+// that the last answer finds every one to close.
+class Connection;
+using LiveHook = boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+using LiveConnections = boost::intrusive::list<Connection, boost::intrusive::constant_time_size<false>>;
 
 // A connection and its deadline. Moving the deadline costs a clock read; the timer
 // wakes at most once per time-out and closes the socket only when the deadline has
 // really passed, where a stream with a time-out sets a timer afresh for every read and
 // write (docs/benchmarks.md, the "/game" rows and "What the figures led to"). The
 // session owns the connection alone, so however it ends, the socket closes with it.
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public std::enable_shared_from_this<Connection>, public LiveHook {
  public:
-  explicit Connection(Socket s) : socket(std::move(s)), timer_(socket.get_executor()) {
+  Connection(Socket s, LiveConnections& live) : socket(std::move(s)), timer_(socket.get_executor()) {
+    live.push_back(*this);
     error_code ignored;
     socket.non_blocking(true, ignored);  // for the write tried at once
     // Each answer goes out as soon as it is written, as the page waits for it.
@@ -155,6 +145,39 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Timer timer_;
   Clock::time_point deadline_;
 };
+
+}  // namespace
+
+// Lives until the io thread and every worker thread are done with it. The io context
+// is declared last so that it goes first, taking any suspended connection with it
+// while the routes still exist.
+struct Server {
+  Server(Router r, ServerOptions o) : router(std::move(r)), options(o) {}
+
+  Router router;
+  ServerOptions options;
+  Workers workers;
+  LiveConnections connections;  // on the io thread only
+  // Every socket and timer lives on the one io thread, so the reactor may skip its
+  // per-descriptor locks; handler threads only post back through the scheduler,
+  // which keeps its lock.
+  asio::io_context io{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
+};
+
+namespace {
+
+// From now on, closing the socket resets the connection rather than ending it in
+// order, so that nothing of it stays in TIME_WAIT on this side.
+void resetOnClose(Socket& socket) {
+  error_code ignored;
+  socket.set_option(asio::socket_base::linger(true, 0), ignored);
+}
+
+void closeAbortively(Socket& socket) {
+  resetOnClose(socket);
+  error_code ignored;
+  socket.close(ignored);
+}
 
 std::string peerHost(const Socket& socket) {
   error_code error;
@@ -243,6 +266,18 @@ Task<void> offThread(Server& server, const std::function<void()>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// The last answer is out. Its peer, asked to close, reads it and closes (or the read
+// time-out passes): a reset sent sooner could overtake the answer. Then every
+// connection ends at once, the peers of those kept alive seeing a reset.
+Task<void> endServing(Server& server, Connection& asking, bool answered) {
+  resetOnClose(asking.socket);  // the time-out's close too
+  asking.expireAfter(server.options.readTimeout);
+  std::array<char, 512> dropped;
+  for (error_code error; answered && !error;)
+    std::tie(error, std::ignore) = co_await asking.socket.async_read_some(asio::buffer(dropped), tuple);
+  for (Connection& connection : server.connections) closeAbortively(connection.socket);
+}
+
 // What the request set going once its answer is out.
 void runThen(Server& server, Response& response) {
   if (!response.then) return;
@@ -263,7 +298,7 @@ Task<void> session(Server& server, Socket socket) {
   Response response;
   std::string wire;
   request.remoteHost = peerHost(socket);
-  const auto connection = std::make_shared<Connection>(std::move(socket));
+  const auto connection = std::make_shared<Connection>(std::move(socket), server.connections);
   // One deadline for the whole request, also for the idle wait before it.
   connection->startWatch(server.options.readTimeout);
   beast::flat_buffer buffer;
@@ -302,11 +337,13 @@ Task<void> session(Server& server, Socket socket) {
       route->handler(request, response);
     else
       co_await offThread(server, [&] { route->handler(request, response); });
-    serializeResponse(wire, response,
-                      {.version = message.version(), .keepAlive = keepAlive, .withBody = request.method != "HEAD"});
+    serializeResponse(wire, response, {.version = message.version(),
+                                       .keepAlive = keepAlive && !response.last,
+                                       .withBody = request.method != "HEAD"});
     error_code writeError = co_await write(*connection, wire, server.options);
+    if (response.last) co_await endServing(server, *connection, !writeError);
     runThen(server, response);
-    if (writeError || !keepAlive) break;
+    if (writeError || !keepAlive || response.last) break;
     connection->expireAfter(server.options.readTimeout);
   }
   error_code ignored;

@@ -3,7 +3,8 @@
 // an already listening socket, one coroutine per connection on a single io thread,
 // exact-path routing for any method, HEAD answered like GET without a body,
 // keep-alive, a read time-out covering the whole request, an optional write
-// time-out, and the standard 404 reply. Beast stays inside the .cpp files of http/.
+// time-out, the standard 404 reply, and a last answer after which every connection
+// ends with a reset. Beast stays inside the .cpp files of http/.
 #include <chrono>
 #include <memory>
 #include <optional>

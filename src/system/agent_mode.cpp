@@ -3,6 +3,7 @@
 #include "core/agent.h"
 #include "core/agent_client.h"
 #include "core/detect.h"
+#include "core/port_wait.h"
 #include "core/prefs.h"
 #include "core/start_address.h"
 #include "system/browser.h"
@@ -83,7 +84,9 @@ std::unique_ptr<AgentTasks> runAgent(const Platform& platform, const Site& site,
     if (start != site.appPage()) openWindow(platform, start, profile);
     return nullptr;
   }
-  UniqueFd listener = http::listenLoopback(platform.agentPort);
+  // A copy that was just asked to quit may hold the port a moment longer.
+  UniqueFd listener =
+      listenWithin(platform.clock, {platform.agentPort, platform.timings.listenBound, platform.timings.listenPoll});
   if (!listener) {
     openWindow(platform, start, profile);
     return nullptr;

@@ -7,6 +7,7 @@
 
 #include "http/client.h"
 #include "http/server.h"
+#include "support/eventually.h"
 #include "support/loopback.h"
 
 namespace mirvane::http {
@@ -299,6 +300,52 @@ TEST(HttpServerThen, BlockingThenRunsOnAThreadTheServerWaitsFor) {
   release.set_value();
   stopping.join();
   EXPECT_TRUE(ended);
+}
+
+Router routerWithLast(std::atomic<bool>& thenRan) {
+  Router router = testRouter();
+  router.exact.push_back({"/last", {[&thenRan](const Request&, Response& response) {
+                            response.body = "bye";
+                            response.last = true;
+                            response.then = [&thenRan] { thenRan = true; };
+                          }}});
+  return router;
+}
+
+// The last answer asks its peer to close and waits for it, as a reset sent sooner
+// could overtake the answer; the others are served meanwhile. Then every connection
+// ends with a reset, which leaves nothing in TIME_WAIT on the server's side, and only
+// then runs what the answer set going.
+TEST(HttpServerLastAnswer, OnceItsPeerHasClosedEveryConnectionIsReset) {
+  std::atomic<bool> thenRan = false;
+  RunningServer server(routerWithLast(thenRan), {5000ms, 2000ms});
+  RawConnection kept(server.port());
+  kept.send(get("GET", "/text"));
+  EXPECT_EQ(kept.read().body, "hello");
+  auto asking = std::make_unique<RawConnection>(server.port());
+  asking->send(get("GET", "/last"));
+  const WireReply last = asking->read();
+  EXPECT_EQ(last.body, "bye");
+  EXPECT_EQ(last.header("Connection"), "close");
+
+  kept.send(get("GET", "/text"));
+  EXPECT_EQ(kept.read().body, "hello");
+  EXPECT_FALSE(thenRan);
+  asking.reset();
+  EXPECT_TRUE(kept.resetWithin(3s));
+  EXPECT_TRUE(test::eventually([&] { return thenRan.load(); }));
+}
+
+// A peer that keeps the connection of the last answer is waited for only until the
+// read time-out, and its connection is reset too.
+TEST(HttpServerLastAnswer, APeerThatStaysIsResetAtTheReadTimeout) {
+  std::atomic<bool> thenRan = false;
+  RunningServer server(routerWithLast(thenRan), {300ms, 2000ms});
+  RawConnection asking(server.port());
+  asking.send(get("GET", "/last"));
+  EXPECT_EQ(asking.read().body, "bye");
+  EXPECT_TRUE(asking.resetWithin(3s));
+  EXPECT_TRUE(test::eventually([&] { return thenRan.load(); }));
 }
 
 TEST(HttpListener, LoopbackListenerIsExclusive) {

@@ -299,8 +299,8 @@ TEST_F(UninstallTest, AnAgentThatDoesNotQuitStopsTheRemoval) {
   RunningServer stubborn{http::Router{{{"/quit", {[](const http::Request&, http::Response&) {}}}}}, {2s, 2s}};
   platform.agentPort = stubborn.port();
   EXPECT_FALSE(uninstall({}));
-  EXPECT_EQ(progress.status(),
-            R"({"step":"u_close","pct":10,"done":false,"error":"e_close|the running Mirvane did not quit"})");
+  EXPECT_EQ(progress.status(), R"({"step":"u_close","pct":10,"done":false,"error":"e_close|)"
+                               R"(the running Mirvane did not quit: Address already in use"})");
   EXPECT_TRUE(exists(launchAgent));
   EXPECT_TRUE(isMirvaneBundle(systemCopy));
 }

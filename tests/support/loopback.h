@@ -93,6 +93,14 @@ class RawConnection {
     return eof_ && pending_.size() == before;
   }
 
+  // Whether the peer resets the connection within wait, rather than ending it in order
+  // or keeping it.
+  bool resetWithin(std::chrono::milliseconds wait) {
+    while (receive(wait)) {
+    }
+    return reset_;
+  }
+
   // Waits, without reading, until bytes have arrived and then stopped arriving for
   // `quiet`: the peer's write is blocked on full buffers. False if none came in `wait`.
   bool waitForStall(std::chrono::milliseconds quiet, std::chrono::milliseconds wait) {
@@ -117,6 +125,7 @@ class RawConnection {
     const long n = receiveSome(fd_.get(), buffer, sizeof buffer);
     if (n <= 0) {
       eof_ = true;
+      reset_ = n < 0;
       return false;
     }
     pending_.append(buffer, static_cast<std::size_t>(n));
@@ -145,6 +154,7 @@ class RawConnection {
   UniqueFd fd_;
   bool connected_ = false;
   bool eof_ = false;
+  bool reset_ = false;
   std::string pending_;
 };
 

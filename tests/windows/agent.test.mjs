@@ -3,9 +3,11 @@
 // its app window through the stand-in browser, the agent's /game with the same bytes
 // as on Linux, a game seen and its end seen, also by the site's page in Linux's
 // chromium, a second launch and an invite link handed
-// to the running agent, and the agent's end once its window is gone. The user folder
-// has non-ASCII letters throughout.
+// to the running agent, a page's kept-alive connection across a /quit and the
+// relaunch that takes the port, and the agent's end once its window is gone. The user
+// folder has non-ASCII letters throughout.
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { test } from 'node:test';
 import { chromium } from 'playwright-core';
 
@@ -90,6 +92,43 @@ test('a second launch and an invite link reach the running agent', { timeout: 18
   const addresses = (await box.browserCalls()).map((call) => call[1]).sort();
   assert.deepEqual(addresses, [`--app=${APP}`, `--app=${APP}`, `--app=${APP}`, `--app=${SITE}/i/AB12cd`]);
   assert.ok(agent.running, 'the agent keeps running');
+});
+
+// How a kept-alive socket of the pool ends: 'reset', 'closed', or 'open' when it has
+// not ended within the wait.
+function socketEnd(socket, wait) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('open'), wait);
+    let reset = false;
+    socket.on('error', (error) => { reset ||= error.code === 'ECONNRESET'; });
+    socket.once('close', () => { clearTimeout(timer); resolve(reset ? 'reset' : 'closed'); });
+  });
+}
+
+test('a /quit ends the page\'s kept-alive connection and the relaunched copy takes the port', { timeout: 180_000 }, async (t) => {
+  const { box, exe, agent } = await startAgent(t);
+  // The site's page reads /game over a connection its browser keeps alive.
+  const pool = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  t.after(() => pool.destroy());
+  const game = await request({ path: '/game', headers: { Origin: SITE }, agent: pool });
+  assert.equal(game.status, 200);
+  const freeSockets = () => Object.values(pool.freeSockets).flat();
+  await waitFor(() => freeSockets().length === 1, { timeout: 1_000, what: 'the /game connection to be kept alive' });
+  const [kept] = freeSockets();
+  // Within the agent's 5 s read time-out, which would end the connection on its own.
+  const keptEnd = socketEnd(kept, 4_000);
+
+  // As the installation of a later copy asks, which reads the answer before the agent ends.
+  const quit = await request({ path: '/quit', headers: { 'X-Mirvane': '1' } });
+  assert.deepEqual([quit.status, quit.body.toString()], [200, 'ok']);
+  assert.equal(await keptEnd, 'reset');
+  assert.equal((await agent.exit(10_000)).code, 0);
+  assert.notEqual(processesMatching(`--user-data-dir=${PROFILE}`).length, 0, 'the window stays open');
+
+  const relaunched = box.start(exe);
+  await waitFor(agentAnswers, { timeout: 60_000, what: 'the relaunched copy to answer /game' });
+  await waitFor(async () => (await box.browserCalls()).length === 2, { timeout: 30_000, what: 'its window' });
+  assert.ok(relaunched.running, 'the relaunched copy is the agent');
 });
 
 test('once its window is gone the agent ends after the seventh missed check', { timeout: 240_000 }, async (t) => {
