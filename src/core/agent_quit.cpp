@@ -5,9 +5,10 @@
 
 namespace mirvane {
 
-Failure quitAgent(const Platform& platform) {
+Failure quitAgent(const Platform& platform, bool& answered) {
   const Timings& timings = platform.timings;
-  if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
+  answered = pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout);
+  if (!answered) return std::nullopt;
   for (auto waited = std::chrono::milliseconds(0); waited < timings.quitBound; waited += timings.quitPoll) {
     if (http::loopbackPortFree(platform.agentPort)) return std::nullopt;
     platform.clock.sleep(timings.quitPoll);

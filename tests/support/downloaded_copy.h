@@ -85,6 +85,10 @@ struct DownloadedCopy {
   void lay() {
     makeDirs(parentPath(exe));
     writeFile(exe, "build");
+    // No browser runs.
+    runner.captureResult = [](const Argv& argv) {
+      return argv[0] == "ps" ? std::optional<std::string>("  1 /sbin/launchd\n") : std::nullopt;
+    };
   }
 };
 

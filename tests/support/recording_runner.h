@@ -60,6 +60,15 @@ class RecordingRunner final : public ProcessRunner {
   }
   // Called after each termination is recorded, on the terminating thread.
   std::function<void(ProcessId)> onTerminate;
+  bool kill(ProcessId id) override {
+    {
+      std::lock_guard lock(mu_);
+      killed_.push_back(id);
+    }
+    return onKill(id);
+  }
+  // Whether a forced end ended the process: by default none is ended, as on a Mac.
+  std::function<bool(ProcessId)> onKill = [](ProcessId) { return false; };
 
   std::vector<Argv> calls() const {
     std::lock_guard lock(mu_);
@@ -83,6 +92,10 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     return terminated_;
   }
+  std::vector<ProcessId> killed() const {
+    std::lock_guard lock(mu_);
+    return killed_;
+  }
 
  private:
   void record(const Argv& argv) {
@@ -96,6 +109,7 @@ class RecordingRunner final : public ProcessRunner {
   std::vector<Argv> calls_;
   std::vector<std::shared_ptr<Process>> started_;
   std::vector<ProcessId> terminated_;
+  std::vector<ProcessId> killed_;
 };
 
 }  // namespace mirvane::test

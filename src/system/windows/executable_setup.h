@@ -33,11 +33,14 @@ class ExecutableSetup final : public SetupSeam {
 
   // The installed executable's path; "" without a per-user program folder.
   const std::string& copy() const { return at_.copy; }
+  // Whether closeAgent found an agent running.
+  bool agentRan() const { return agentRan_; }
 
  private:
   const Platform& platform_;
   const Installation at_;
   const std::string site_;
+  bool agentRan_ = false;
 };
 
 }  // namespace mirvane

@@ -13,6 +13,7 @@ class WindowsRunner final : public ProcessRunner {
   std::optional<std::string> capture(const Argv& argv) override;
   void reapEnded() override {}
   void terminate(ProcessId id) override;
+  bool kill(ProcessId id) override;
   std::optional<ProcessList> listProcesses() override;
 };
 

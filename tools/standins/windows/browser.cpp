@@ -2,8 +2,13 @@
 // browser is looked for (for example into a folder that an App Paths key names). It
 // appends its argument vector as one JSON line to the file MIRVANE_STANDIN_LOG names,
 // as the POSIX stand-ins do, then stays alive with its command line intact and one
-// window, as a browser's app window would, for MIRVANE_STANDIN_LIFETIME seconds (600
-// when unset), until ended, or until its window is asked to close (a polite end).
+// shown window, as a browser's app window would, for MIRVANE_STANDIN_LIFETIME seconds
+// (600 when unset), until ended, or until its window is asked to close (a polite end).
+// Each request to close a window is logged too, as ["closed", what, its arguments...]
+// where what is "window", "hidden" or "ignored". Two switches make it the browsers a
+// removal must still end: MIRVANE_STANDIN_HIDDEN_WINDOW=1 adds a hidden top-level
+// window, as Chromium keeps for its own messages; MIRVANE_STANDIN_CLOSE=ignore leaves
+// the window open when asked to close it, as a browser that hangs or asks first would.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,7 +41,32 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+bool switchedOn(const wchar_t* name, const wchar_t* value) {
+  const wchar_t* set = _wgetenv(name);
+  return set && std::wcscmp(set, value) == 0;
+}
+
+void appendToLog(const std::string& line) {
+  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
+  if (!log) return;
+  HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// This process's arguments, for its lines in the log.
+std::string arguments;
+
+void logClose(const char* what) { appendToLog("[\"closed\"," + jsonString(what) + arguments + "]\n"); }
+
 LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE && switchedOn(L"MIRVANE_STANDIN_CLOSE", L"ignore")) {
+    logClose("ignored");
+    return 0;
+  }
+  if (message == WM_CLOSE) logClose("window");
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -44,26 +74,34 @@ LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-bool openWindow() {
+// A close sent to the hidden window is logged, and closes only that window.
+LRESULT CALLBACK onHiddenMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) logClose("hidden");
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND createWindow(const wchar_t* typeName, WNDPROC onMessages) {
   WNDCLASSW type{};
-  type.lpfnWndProc = onMessage;
+  type.lpfnWndProc = onMessages;
   type.hInstance = GetModuleHandleW(nullptr);
-  type.lpszClassName = L"MirvaneStandinBrowser";
-  return RegisterClassW(&type) && CreateWindowW(type.lpszClassName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                                nullptr, nullptr, type.hInstance, nullptr);
+  type.lpszClassName = typeName;
+  if (!RegisterClassW(&type)) return nullptr;
+  return CreateWindowW(typeName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, type.hInstance,
+                       nullptr);
+}
+
+bool openWindows() {
+  if (switchedOn(L"MIRVANE_STANDIN_HIDDEN_WINDOW", L"1") && !createWindow(L"MirvaneStandinHidden", onHiddenMessage))
+    return false;
+  const HWND window = createWindow(L"MirvaneStandinBrowser", onMessage);
+  if (!window) return false;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return true;
 }
 
 void record(int argc, wchar_t** argv) {
-  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
-  if (!log) return;
-  std::string line = "[" + jsonString("browser");
-  for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-  line += "]\n";
-  HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+  for (int i = 1; i < argc; ++i) arguments += "," + jsonString(utf8(argv[i]));
+  appendToLog("[" + jsonString("browser") + arguments + "]\n");
 }
 
 // Until the window closes or the lifetime is over.
@@ -84,7 +122,7 @@ void live(bool withWindow, DWORD seconds) {
 
 int wmain(int argc, wchar_t** argv) {
   // The window first: once the call is recorded, a polite end reaches it.
-  const bool withWindow = openWindow();
+  const bool withWindow = openWindows();
   record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
   live(withWindow, static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600));
