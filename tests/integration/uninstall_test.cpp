@@ -20,6 +20,7 @@
 #include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
+#include "support/quitting_agent.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"

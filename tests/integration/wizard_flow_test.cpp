@@ -12,6 +12,7 @@
 #include "support/downloaded_copy.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
+#include "support/quitting_agent.h"
 #include "support/scoped_env.h"
 #include "system/posix/posix_runner.h"
 #include "system/wizard.h"

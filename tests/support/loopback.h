@@ -2,9 +2,6 @@
 // In-process servers on ephemeral loopback ports, and the one raw client of the tests:
 // it sends exact bytes and reads replies one at a time, so tests see what goes over
 // the wire.
-#include <sys/socket.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -39,30 +36,6 @@ class RunningServer {
 
   unsigned short port_;
   http::ServerThread serving_;
-};
-
-// An agent that ends on "/quit" as the real one does: it answers, and its port is free
-// at once. onQuit, when set, hears each request first.
-class QuittingAgent {
- public:
-  explicit QuittingAgent(std::function<void()> onQuit = {}) : onQuit_(std::move(onQuit)) {}
-  unsigned short port() const { return port_; }
-  std::atomic<int> quits = 0;
-
- private:
-  void quit() {
-    if (onQuit_) onQuit_();
-    ++quits;
-    ::shutdown(listenFd_, SHUT_RDWR);
-  }
-
-  const std::function<void()> onQuit_;
-  UniqueFd listener_{http::listenLoopback(0)};  // until the server takes it
-  const int listenFd_ = listener_.get();         // the server's then, which stays open
-  const unsigned short port_ = http::boundPort(listenFd_);
-  http::ServerThread server_{
-      std::move(listener_), http::Router{{{"/quit", {[this](const http::Request&, http::Response&) { quit(); }}}}},
-      {std::chrono::seconds(2), std::chrono::seconds(2)}};
 };
 
 struct WireReply {

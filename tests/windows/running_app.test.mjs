@@ -121,6 +121,6 @@ describe('an update and repairs while the app runs', () => {
         { timeout: 60_000, what: `the window of repair ${repair}` });
       await waitFor(agentAnswers, { timeout: 60_000, what: `the agent of repair ${repair}` });
     }
-    assert.equal(await appWindowsOpen(box()), 1);
+    assert.equal(await appWindowsOpen(box()), 1, JSON.stringify(await box().standinLines()));
   });
 });
