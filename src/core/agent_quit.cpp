@@ -5,9 +5,10 @@
 
 namespace mirvane {
 
-Failure quitAgent(const Platform& platform) {
+Failure quitAgent(const Platform& platform, bool& answered) {
   const Timings& timings = platform.timings;
-  if (!pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout)) return std::nullopt;
+  answered = pokeAgent("/quit", platform.agentPort, timings.agentClientTimeout);
+  if (!answered) return std::nullopt;
   const auto taken = waitPortFree(platform.clock, {platform.agentPort, timings.quitBound, timings.quitPoll});
   if (!taken) return std::nullopt;
   return "the running Mirvane did not quit: " + *taken;

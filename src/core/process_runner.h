@@ -54,6 +54,12 @@ class ProcessRunner {
   // so: Windows lets a process the user has just started. Nothing by default, and on
   // a Mac, whose runner has no call for another application's windows.
   virtual void bringForward(ProcessId) {}
+  // Ends the process at once, the last resort once a polite end was ignored, and
+  // waits briefly for its end: whether it has ended. Only where the polite end can
+  // miss a process that works (Windows, where it reaches windows alone, and a
+  // browser's may all be hidden); by default it ends nothing, as on a Mac, where the
+  // polite signal reaches every process and one that stays is the user's to see.
+  virtual bool kill(ProcessId) { return false; }
   // The running processes, each with its id and command line; none when the list
   // cannot be read. By default `ps -axo pid=,command=` run through capture, as on a
   // Mac; a system without ps lists them its own way.

@@ -25,7 +25,8 @@ class SetupSeam {
   // The folders and the remains of earlier runs made ready for the copy. A platform
   // whose copy makes its own folders has nothing to do here.
   virtual Failure prepare() { return std::nullopt; }
-  // The running agent, an earlier copy, has ended before its copy is replaced.
+  // The running agent, an earlier copy, and the app's windows have ended before the
+  // copy is replaced.
   virtual Failure closeAgent() = 0;
   // The copy lies in place, whole.
   virtual Failure placeCopy() = 0;
@@ -68,13 +69,11 @@ enum class ShortcutChoices { none, kept };
 // that is lost is no installation that went through.
 Failure saveChoices(const SetupChoices& choices, ShortcutChoices shortcuts);
 
-// The Mac's: an application bundle copied into an Applications folder, the agent
-// asked to quit without waiting for its answer, no shortcuts.
+// The Mac's: an application bundle copied into an Applications folder, no shortcuts.
 std::vector<Step> bundleInstallation(SetupSeam& seam, const SetupChoices& choices);
 std::vector<Step> bundleRemoval(SetupSeam& seam, bool keep);
 
-// Windows': one executable in the per-user program folder, with its shortcuts; the
-// agent must have quit before its copy is replaced.
+// Windows': one executable in the per-user program folder, with its shortcuts.
 std::vector<Step> executableInstallation(SetupSeam& seam, const SetupChoices& choices);
 std::vector<Step> executableRemoval(SetupSeam& seam, bool keep);
 

@@ -20,7 +20,6 @@ struct Timings {
   long long watchdogLimitSeconds = 30;
   milliseconds closeDelay{700};
   milliseconds launchDelay{900};
-  milliseconds quitWait{400};
   milliseconds registerWait{300};
   // How long the removal waits for a running agent to give up its port after it was
   // asked to quit, looking again after every poll.

@@ -12,12 +12,27 @@
 
 namespace mirvane {
 
-// Asks the running agent to quit, installs the running program (on Windows with its
-// shortcuts and its registry entries) and keeps site as the data directory's site
-// address. Returns the path of the installed copy, or none after setting the error
-// of the record. Options read: games, autostart, and on Windows desktop and startmenu.
-std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
-                                           Job& progress);
+// What an installation did.
+struct InstallResult {
+  std::optional<std::string> copy;  // the installed copy; none after a failed step
+  bool agentRan = false;  // an agent was running and was ended, whether the rest went through or not
+
+  explicit operator bool() const { return copy.has_value(); }
+  bool operator==(const InstallResult&) const = default;
+};
+
+// Ends the running agent and the app's windows, installs the running program (on
+// Windows with its shortcuts and its registry entries) and keeps site as the data
+// directory's site address. After a failed step the copy is none, and the record
+// holds the error. Options read: games, autostart, and on Windows desktop and
+// startmenu.
+InstallResult runInstallation(const Platform& platform, const std::string& site, const Options& opts, Job& progress);
+
+// Starts the installed copy as the agent again, after an installation that ended one:
+// resident with no window, as at sign-in. For an installation that does not launch
+// the copy itself; a launched copy becomes the agent on its own, and a second start
+// beside it would open a second window.
+void restartAgent(const Platform& platform, const std::string& copy);
 
 // The page's options as the installation left them, read back from the machine: games
 // from prefs.json; autostart from the LaunchAgent (on Windows the Run value, unless

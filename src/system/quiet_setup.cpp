@@ -28,7 +28,12 @@ ExitStatus install(const Platform& platform) {
     return ExitStatus::noSite;
   }
   Job progress;
-  if (runInstallation(platform, site->address(), offeredChoices(platform.places), progress)) return ExitStatus::done;
+  const InstallResult installed = runInstallation(platform, site->address(), offeredChoices(platform.places), progress);
+  if (installed) {
+    // Nobody launches the copy here: an agent that ran before runs after.
+    if (installed.agentRan) restartAgent(platform, *installed.copy);
+    return ExitStatus::done;
+  }
   writeError(failureLine(QuietSetup::install, progress.error()));
   return ExitStatus::failed;
 }

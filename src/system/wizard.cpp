@@ -100,13 +100,17 @@ void Wizard::wizardAct(const std::string& action, const Options& opts) {
 void Wizard::install(const Options& opts) {
   // A second press while an installation runs would copy over the copy in progress.
   if (busy_.exchange(true)) return;
-  auto installed = runInstallation(platform_, site_, opts, *job_);
+  const InstallResult installed = runInstallation(platform_, site_, opts, *job_);
   if (installed) {
     std::lock_guard lock(mu_);
-    installedPath_ = *installed;
+    installedPath_ = *installed.copy;
   }
+  // An agent that a failed try ended still starts again after a try that goes through.
+  agentRan_ = agentRan_ || installed.agentRan;
+  if (installed && agentRan_ && !option(opts, "launch")) restartAgent(platform_, *installed.copy);
   busy_ = false;
   if (!installed || !option(opts, "launch")) return;
+  // The launched copy becomes the agent itself, with its window.
   platform_.clock.sleep(platform_.timings.launchDelay);
   launchInstalled();
   closeWizard();

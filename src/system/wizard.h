@@ -73,6 +73,9 @@ class Wizard {
   // still while the machine sleeps, when the page cannot call either.
   std::atomic<std::int64_t> lastSeen_;
   std::atomic<bool> busy_ = false;  // an installation or a removal runs
+  // A try of the installation ended a running agent; a later try that goes through
+  // starts it again. Used only while busy_ is held.
+  bool agentRan_ = false;
   std::atomic<bool> ended_ = false;  // only ever seen where the platform's exit returns: in tests
 
   mutable std::mutex mu_;  // guards the one below

@@ -19,6 +19,7 @@
 #include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
+#include "support/quitting_agent.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "system/posix/mac_places.h"
@@ -30,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ManualClock;
 using test::RecordingRunner;
+using test::QuittingAgent;
 using test::RunningServer;
 using test::TempDir;
 
@@ -46,9 +48,25 @@ class InstallTest : public testing::Test {
       return PosixRunner().run({std::string(MIRVANE_STANDINS) + "/ditto", argv[1], argv[2]});
     };
     clock.onSleep = [this](std::chrono::milliseconds wait) { record("wait " + std::to_string(wait.count())); };
+    runner.captureResult = [this](const Argv& argv) -> std::optional<std::string> {
+      if (argv[0] != "ps") return std::nullopt;
+      const std::string window = "812 Chrome --user-data-dir=" + platform.places.profileDir + "\n";
+      return "  1 /sbin/launchd\n" + (appWindow ? window : "");
+    };
+    runner.onTerminate = [this](ProcessId id) {
+      record("terminate " + std::to_string(id));
+      appWindow = false;
+    };
   }
 
-  std::optional<std::string> install(const Options& opts) { return runInstallation(platform, site, opts, progress); }
+  InstallResult install(const Options& opts) { return runInstallation(platform, site, opts, progress); }
+  // The tools the installation ran, without its looks at the process list.
+  std::vector<Argv> tools() const {
+    std::vector<Argv> found;
+    for (const Argv& call : runner.calls())
+      if (call.front() != "ps") found.push_back(call);
+    return found;
+  }
   std::string exe() const { return source + "/Contents/MacOS/Mirvane"; }
   // Notes what the installation calls out to, with the status at that moment.
   void record(const std::string& call) {
@@ -76,12 +94,8 @@ class InstallTest : public testing::Test {
   std::set<std::string> refused;  // folders the copy cannot write into
   std::mutex mu;
   std::vector<std::string> calls;  // each call out, with the status document then
-  std::atomic<int> quits = 0;
-  RunningServer agent{http::Router{{{"/quit", {[this](const http::Request&, http::Response&) {
-                                                 ++quits;
-                                                 record("quit");
-                                               }}}}},
-                      {2s, 2s}};
+  bool appWindow = false;  // the app's window runs, on the app's profile
+  QuittingAgent agent{[this] { record("quit"); }};
   RecordingRunner runner;
   // The real waits, taken at once.
   ManualClock clock{1700000000};
@@ -97,14 +111,14 @@ std::string status(const char* step, int pct, bool done = false, const char* err
 TEST_F(InstallTest, FreshInstallIntoTheSystemFolder) {
   auto installed = install({{"games", true}});
   const std::string destination = apps + "/Mirvane.app";
-  ASSERT_EQ(installed, destination);
+  ASSERT_EQ(installed, (InstallResult{destination, true}));
   EXPECT_EQ(readFile(destination + "/Contents/MacOS/Mirvane"), "new build");
-  EXPECT_EQ(runner.calls(), (std::vector<Argv>{{"ditto", source, destination},
+  EXPECT_EQ(tools(), (std::vector<Argv>{{"ditto", source, destination},
                                                {"xattr", "-dr", "com.apple.quarantine", destination},
                                                {lsregister, "-f", destination}}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"quit " + status("s_prep", 6), "wait 400 " + status("s_prep", 6),
-                                             "ditto " + status("s_copy", 20), "xattr " + status("s_cfg", 62),
-                                             "lsregister " + status("s_reg", 82), "wait 300 " + status("s_reg", 82)}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"quit " + status("s_prep", 6), "ditto " + status("s_copy", 20),
+                                             "xattr " + status("s_cfg", 62), "lsregister " + status("s_reg", 82),
+                                             "wait 300 " + status("s_reg", 82)}));
   EXPECT_EQ(progress.status(), status("s_done", 100, true));
   EXPECT_EQ(readFile(platform.places.dataDir + "/site.url"), "https://example.test\n");
   EXPECT_FALSE(exists(launchAgent));
@@ -123,12 +137,29 @@ TEST_F(InstallTest, AReaderSeesEveryStepInOrder) {
     read();
     return run(argv);
   };
+  auto list = runner.captureResult;
+  runner.captureResult = [&](const Argv& argv) {
+    read();
+    return list(argv);
+  };
   clock.onSleep = [&](std::chrono::milliseconds) { read(); };
   read();
   ASSERT_TRUE(install({}));
   read();
   EXPECT_EQ(seen, (std::vector<std::string>{status("", 0), status("s_prep", 6), status("s_copy", 20),
                                             status("s_cfg", 62), status("s_reg", 82), status("s_done", 100, true)}));
+}
+
+// An update while the app runs ends its windows as a removal does, after the agent,
+// and tells that an agent ran; with none running there is nothing to tell.
+TEST_F(InstallTest, AnUpdateEndsTheRunningAppFirst) {
+  test::layBundle(source);  // a copy of Mirvane's, which a later installation replaces
+  appWindow = true;
+  ASSERT_EQ(install({}), (InstallResult{apps + "/Mirvane.app", true}));
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+            (std::vector<std::string>{"quit " + status("s_prep", 6), "terminate 812 " + status("s_prep", 6),
+                                      "wait 100 " + status("s_prep", 6), "ditto " + status("s_copy", 20)}));
+  EXPECT_EQ(install({}), (InstallResult{apps + "/Mirvane.app", false}));
 }
 
 TEST_F(InstallTest, ExistingCopyIsReplaced) {
@@ -144,9 +175,9 @@ TEST_F(InstallTest, HomeFolderWhenTheSystemFolderRefusesWithItsLaunchAgent) {
   refused.insert(apps);
   auto installed = install({{"autostart", true}, {"games", true}});
   const std::string destination = homeApps + "/Mirvane.app";
-  ASSERT_EQ(installed, destination);
+  ASSERT_EQ(installed, (InstallResult{destination, true}));
   EXPECT_EQ(progress.status(), status("s_done", 100, true));
-  EXPECT_EQ(runner.calls().at(1), (Argv{"ditto", source, destination}));
+  EXPECT_EQ(tools().at(1), (Argv{"ditto", source, destination}));
   EXPECT_EQ(readFile(destination + "/Contents/MacOS/Mirvane"), "new build");
 
   const std::string escapedHome = root.path() + "/Ann &amp; &lt;Bob&gt;";
@@ -175,7 +206,7 @@ TEST_F(InstallTest, BothCopiesFailingStopsAtTheCopyAndTryAgainStartsAfresh) {
   refused = {apps, homeApps};
   EXPECT_FALSE(install({{"autostart", true}}));
   EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
-  EXPECT_EQ(runner.calls().size(), 2u);
+  EXPECT_EQ(tools().size(), 2u);
   EXPECT_FALSE(exists(platform.places.dataDir + "/prefs.json"));
   EXPECT_FALSE(exists(launchAgent));
 
@@ -227,8 +258,8 @@ TEST_F(InstallTest, OutsideAnyBundleTouchesNothing) {
   platform.places.executable = root / "Downloads/mirvane";
   EXPECT_FALSE(install({}));
   EXPECT_EQ(progress.status(), status("", 0, false, "e_bundle|"));
-  EXPECT_TRUE(runner.calls().empty());
-  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(tools().empty());
+  EXPECT_EQ(agent.quits, 0);
 }
 
 TEST_F(InstallTest, PreferencesMergeAndAutostartOffRemovesTheLaunchAgent) {
@@ -255,7 +286,7 @@ TEST_F(InstallTest, NeverCopiesOntoTheRunningBundle) {
   EXPECT_FALSE(install({}));
   EXPECT_EQ(progress.status(), status("s_copy", 20, false, "e_copy|"));
   EXPECT_EQ(readFile(exe()), "running build");
-  EXPECT_TRUE(runner.calls().empty());
+  EXPECT_TRUE(tools().empty());
 }
 
 }  // namespace

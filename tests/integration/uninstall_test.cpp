@@ -20,6 +20,7 @@
 #include "support/bundles.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
+#include "support/quitting_agent.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
@@ -33,30 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::layBundle;
 using test::ManualClock;
+using test::QuittingAgent;
 using test::RecordingRunner;
 using test::RunningServer;
 using test::TempDir;
-
-// An agent that ends on "/quit" as the real one does: it answers, and its port is free
-// at once.
-class QuittingAgent {
- public:
-  unsigned short port() const { return port_; }
-  std::atomic<int> quits = 0;
-
- private:
-  void quit() {
-    ++quits;
-    ::shutdown(listenFd_, SHUT_RDWR);
-  }
-
-  UniqueFd listener_{http::listenLoopback(0)};  // until the server takes it
-  const int listenFd_ = listener_.get();         // the server's then, which stays open
-  const unsigned short port_ = http::boundPort(listenFd_);
-  http::ServerThread server_{
-      std::move(listener_), http::Router{{{"/quit", {[this](const http::Request&, http::Response&) { quit(); }}}}},
-      {2s, 2s}};
-};
 
 class UninstallTest : public testing::Test {
  protected:
@@ -82,7 +63,10 @@ class UninstallTest : public testing::Test {
     };
     runner.onTerminate = [this](ProcessId id) {
       dataAtTermination.push_back(exists(places().dataDir + "/Profile/Cookies"));
-      if (!stubborn.contains(id)) browsers.erase(id);
+      if (stubborn.contains(id)) return;
+      browsers.erase(id);
+      // Its helpers end with it.
+      std::erase_if(browsers, [](const auto& browser) { return browser.second.find("--type=") != std::string::npos; });
     };
   }
 
@@ -174,9 +158,10 @@ TEST_F(UninstallTest, EndsTheAppsWindowsFirst) {
     ASSERT_TRUE(uninstall({{"keep", keep}}));
     EXPECT_EQ(progress.status(), kDone);
     const std::vector<ProcessId> terminated = runner.terminated();
+    // The browser alone is asked: its helper ends with it.
     EXPECT_EQ(std::vector<ProcessId>(terminated.begin() + static_cast<std::ptrdiff_t>(before), terminated.end()),
-              (std::vector<ProcessId>{812, 813}));
-    EXPECT_EQ(dataAtTermination, (std::vector<bool>{true, true}));
+              (std::vector<ProcessId>{812}));
+    EXPECT_EQ(dataAtTermination, (std::vector<bool>{true}));
     EXPECT_EQ(browsers.size(), 2u);
     EXPECT_EQ(exists(places().dataDir + "/Profile/Cookies"), keep);
   }

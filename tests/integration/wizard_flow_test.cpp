@@ -13,6 +13,7 @@
 #include "support/downloaded_copy.h"
 #include "support/loopback.h"
 #include "support/manual_clock.h"
+#include "support/quitting_agent.h"
 #include "support/scoped_env.h"
 #include "system/posix/posix_runner.h"
 #include "system/quiet_setup.h"
@@ -88,6 +89,59 @@ TEST_F(WizardFlow, InstallWithLaunchStartsTheNewCopyAndCloses) {
   // A later launch opens the copy that was installed, not the system folder's.
   wizardState->wizardAct("launch", {});
   EXPECT_EQ(opened().back(), (Argv{"open", "-n", homeCopy}));
+}
+
+// An update while the app runs: its window ends, as a removal ends it, and the agent
+// that ran before runs after. Launched, the new copy is that agent, with the one
+// window; not launched, it starts resident, with none, as at sign-in.
+TEST_F(WizardFlow, AnUpdateLeavesTheRunningAgentRunningWithOneWindowAtMost) {
+  struct Case {
+    bool launch;
+    std::vector<Argv> started;
+  } cases[] = {
+      {false, {{"open", "-n", homeCopy, "--args", "--autostart"}}},
+      {true, {{"open", "-n", homeCopy}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.launch ? "launch" : "no launch");
+    test::QuittingAgent agent;
+    platform.agentPort = agent.port();
+    std::atomic<bool> appWindow = true;
+    runner.captureResult = [&](const Argv&) {
+      return std::optional<std::string>(
+          appWindow ? "812 Chrome --user-data-dir=" + platform.places.profileDir + " --app=https://example.test/app/\n"
+                    : "");
+    };
+    runner.onTerminate = [&](ProcessId id) { appWindow = appWindow && id != 812; };
+    const std::size_t before = opened().size();
+
+    Wizard wizardState(platform, site);
+    wizardState.wizardAct("install", {{"launch", c.launch}});
+    EXPECT_EQ(wizardState.job()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+    EXPECT_EQ(agent.quits, 1);
+    EXPECT_FALSE(appWindow) << "the old copy's window ended";
+    const std::vector<Argv> all = opened();
+    EXPECT_EQ(std::vector<Argv>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.started);
+  }
+}
+
+// A try that ended the agent and then failed leaves it for the try that goes through.
+TEST_F(WizardFlow, TryAgainStartsTheAgentThatTheFailedTryEnded) {
+  test::QuittingAgent agent;
+  platform.agentPort = agent.port();
+  const std::string homeApps = root / "home/Applications";
+  makeDirs(root / "home");
+  writeFile(homeApps, "a file where the folder goes");
+  Wizard wizardState(platform, site);
+  wizardState.wizardAct("install", {{"launch", false}});
+  EXPECT_EQ(wizardState.job()->status(), R"({"step":"s_copy","pct":20,"done":false,"error":"e_copy|"})");
+  EXPECT_EQ(agent.quits, 1);
+  EXPECT_TRUE(opened().empty());
+
+  removeFile(homeApps);
+  wizardState.wizardAct("install", {{"launch", false}});
+  EXPECT_EQ(wizardState.job()->status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
+  EXPECT_EQ(opened(), (std::vector<Argv>{{"open", "-n", homeCopy, "--args", "--autostart"}}));
 }
 
 TEST_F(WizardFlow, InstallWithoutOptionsSavesFalseAndStaysOpen) {

@@ -86,6 +86,10 @@ struct DownloadedCopy {
     makeDirs(root / "tmp");  // TMPDIR, there on every Mac
     makeDirs(parentPath(exe));
     writeFile(exe, "build");
+    // No browser runs.
+    runner.captureResult = [](const Argv& argv) {
+      return argv[0] == "ps" ? std::optional<std::string>("  1 /sbin/launchd\n") : std::nullopt;
+    };
   }
 };
 

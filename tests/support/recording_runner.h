@@ -64,6 +64,15 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     broughtForward_.push_back(id);
   }
+  bool kill(ProcessId id) override {
+    {
+      std::lock_guard lock(mu_);
+      killed_.push_back(id);
+    }
+    return onKill(id);
+  }
+  // Whether a forced end ended the process: by default none is ended, as on a Mac.
+  std::function<bool(ProcessId)> onKill = [](ProcessId) { return false; };
 
   std::vector<Argv> calls() const {
     std::lock_guard lock(mu_);
@@ -91,6 +100,10 @@ class RecordingRunner final : public ProcessRunner {
     std::lock_guard lock(mu_);
     return broughtForward_;
   }
+  std::vector<ProcessId> killed() const {
+    std::lock_guard lock(mu_);
+    return killed_;
+  }
 
  private:
   void record(const Argv& argv) {
@@ -105,6 +118,7 @@ class RecordingRunner final : public ProcessRunner {
   std::vector<std::shared_ptr<Process>> started_;
   std::vector<ProcessId> terminated_;
   std::vector<ProcessId> broughtForward_;
+  std::vector<ProcessId> killed_;
 };
 
 }  // namespace mirvane::test

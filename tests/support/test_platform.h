@@ -25,7 +25,6 @@ inline Places placesIn(const std::string& root, const std::string& executable) {
 inline Timings quickTimings() {
   using namespace std::chrono_literals;
   Timings timings;
-  timings.quitWait = 1ms;
   timings.registerWait = 1ms;
   timings.closeDelay = 5ms;
   timings.launchDelay = 5ms;

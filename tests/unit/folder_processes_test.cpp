@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "support/manual_clock.h"
 #include "support/recording_runner.h"
@@ -96,6 +98,23 @@ TEST(HoldsFolder, PicksTheIdsOfTheHolders) {
   EXPECT_TRUE(processesHolding(processes, "/h/Mirv").empty());
 }
 
+TEST(IsBrowserHelper, ATypeArgumentMarksAHelper) {
+  struct Case {
+    const char* command;
+    bool helper;
+  } cases[] = {
+      {"chrome.exe --type=renderer --user-data-dir=C:/a/Profile", true},
+      {"Chrome Helper (GPU) --type=gpu-process --user-data-dir=/a/Profile", true},
+      {"chrome.exe --user-data-dir=C:/a/Profile --type=utility", true},
+      {"chrome.exe --user-data-dir=C:/a/Profile --app=http://x/", false},
+      {"chrome.exe --user-data-dir=C:/a/Profile --app=http://x/?a--type=renderer", false},
+      {"chrome.exe --user-data-dir=C:/a--type=x/Profile", false},
+      {"--type=renderer", true},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isBrowserHelper(c.command), c.helper) << c.command;
+}
+
 // Browsers that hold the folder, as a process list shows them while they run. Each
 // ends after the termination once `after` looks at the list have passed; one that
 // never ends ignores it.
@@ -106,6 +125,7 @@ class Browsers {
     ProcessId id;
     int after;  // looks at the list between the termination and the end
     int appearsAt = 0;  // the look at which it first shows
+    ProcessId helperOf = 0;  // a helper process, which ends with the browser it serves
   };
 
   explicit Browsers(std::vector<Browser> browsers) : browsers_(std::move(browsers)) {
@@ -114,10 +134,17 @@ class Browsers {
       std::lock_guard lock(mu_);
       terminatedAt_[id] = looks_;
     };
+    runner.onKill = [this](ProcessId id) {
+      std::lock_guard lock(mu_);
+      if (!unkillable.contains(id)) killed_.insert(id);
+      return killable;
+    };
   }
 
   RecordingRunner runner;
   bool psFails = false;
+  bool killable = false;            // the runner ends processes by force, as on Windows
+  std::set<ProcessId> unkillable;   // those it cannot end
 
  private:
   std::optional<std::string> listing() {
@@ -127,18 +154,25 @@ class Browsers {
     std::string out = "  1 /sbin/launchd\n  2 Chrome --user-data-dir=/elsewhere/Profile\n";
     for (const Browser& browser : browsers_) {
       if (look < browser.appearsAt) continue;
-      auto terminated = terminatedAt_.find(browser.id);
-      const bool ended = terminated != terminatedAt_.end() && browser.after != kNever &&
-                         look > terminated->second + browser.after;
-      if (!ended) out += std::to_string(browser.id) + " Chrome --user-data-dir=/h/Profile --app=x\n";
+      if (killed_.contains(browser.id) || ended(browser.helperOf ? browser.helperOf : browser.id, look)) continue;
+      out += std::to_string(browser.id) + (browser.helperOf ? " Chrome Helper --type=renderer" : " Chrome") +
+             " --user-data-dir=/h/Profile --app=x\n";
     }
     return out;
+  }
+
+  bool ended(ProcessId id, int look) const {
+    const auto browser = std::find_if(browsers_.begin(), browsers_.end(), [&](const Browser& b) { return b.id == id; });
+    const auto terminated = terminatedAt_.find(id);
+    if (browser == browsers_.end()) return false;
+    return terminated != terminatedAt_.end() && browser->after != kNever && look > terminated->second + browser->after;
   }
 
   std::vector<Browser> browsers_;
   std::mutex mu_;
   int looks_ = 0;
   std::map<ProcessId, int> terminatedAt_;
+  std::set<ProcessId> killed_;
 };
 
 TEST(EndProcessesHolding, AsksEachHolderOnceAndWaitsWithinTheBound) {
@@ -156,6 +190,8 @@ TEST(EndProcessesHolding, AsksEachHolderOnceAndWaitsWithinTheBound) {
       {"two that take their time", {{812, 3}, {813, 7}}, 5000ms, false, true, {812, 813}, 800ms},
       {"one that appears meanwhile", {{812, 3}, {900, 0, 3}}, 5000ms, false, true, {812, 900}, 400ms},
       {"one that ignores it", {{812, 0}, {813, Browsers::kNever}}, 5000ms, false, false, {812, 813}, 5000ms},
+      {"a helper goes with its browser, unasked", {{812, 2}, {813, 0, 0, 812}}, 5000ms, false, true, {812}, 300ms},
+      {"a helper alone is never asked", {{813, 0, 0, 812}}, 300ms, false, false, {}, 300ms},
       {"the list cannot be read", {{812, 0}}, 5000ms, true, false, {}, 5000ms},
       {"no wait at all", {{812, 0}, {813, 0}}, 0ms, false, false, {812, 813}, 0ms},
       {"no wait, nothing there", {}, 0ms, false, true, {}, 0ms},
@@ -172,6 +208,35 @@ TEST(EndProcessesHolding, AsksEachHolderOnceAndWaitsWithinTheBound) {
     EXPECT_EQ(endProcessesHolding(platform, "/h/Profile", c.bound), c.allGone) << c.name;
     EXPECT_EQ(browsers.runner.terminated(), c.terminated) << c.name;
     EXPECT_EQ(slept, c.waited) << c.name;
+  }
+}
+
+// After the polite end, what still holds the folder is ended by force where the runner
+// does that (Windows), helpers included; the list is looked at once more.
+TEST(KillProcessesHolding, EndsByForceWhereTheRunnerDoesAndLooksAgain) {
+  struct Case {
+    const char* name;
+    bool killable;
+    std::set<ProcessId> unkillable;
+    bool psFails;
+    bool allGone;
+    std::vector<ProcessId> killed;
+  } cases[] = {
+      {"a runner that ends nothing by force, as on a Mac", false, {}, false, false, {812, 813}},
+      {"every holder ended", true, {}, false, true, {812, 813}},
+      {"one that cannot be ended", true, {813}, false, false, {812, 813}},
+      {"the list cannot be read", true, {}, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    Browsers browsers({{812, Browsers::kNever}, {813, Browsers::kNever, 0, 812}});
+    browsers.killable = c.killable;
+    browsers.unkillable = c.unkillable;
+    browsers.psFails = c.psFails;
+    ManualClock clock(1000);
+    NoAppEvents events;
+    Platform platform{browsers.runner, clock, events, test::placesIn("/nowhere", ""), Timings{}, 0, [] {}};
+    EXPECT_EQ(killProcessesHolding(platform, "/h/Profile"), c.allGone) << c.name;
+    EXPECT_EQ(browsers.runner.killed(), c.killed) << c.name;
   }
 }
 

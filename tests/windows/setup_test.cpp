@@ -97,7 +97,7 @@ class WindowsSetup : public testing::Test {
 
 TEST_F(WindowsSetup, InstallsThenRemovesEverythingOfItsOwn) {
   const Options opts{{"autostart", true}, {"desktop", false}, {"games", false}, {"startmenu", false}};
-  EXPECT_EQ(runInstallation(platform, "https://example.test", opts, job), copy);
+  EXPECT_EQ(runInstallation(platform, "https://example.test", opts, job).copy, copy);
   EXPECT_EQ(job.status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
   EXPECT_EQ(WindowsRunner().run({copy, "exit", "3"}), 3) << "the copy is the program it was made from";
   EXPECT_EQ(readFile(local + "/Mirvane/site.url"), "https://example.test\n");
@@ -119,7 +119,7 @@ TEST_F(WindowsSetup, InstallsThenRemovesEverythingOfItsOwn) {
 TEST_F(WindowsSetup, ASealedCopyGetsNoSiteFile) {
   ASSERT_TRUE(writeFile(local + "/Programs/Mirvane/site.url", "https://earlier.test\n"));
   platform.places.sealedSite = "https://sealed.test";
-  EXPECT_EQ(runInstallation(platform, "https://sealed.test", {}, job), copy);
+  EXPECT_EQ(runInstallation(platform, "https://sealed.test", {}, job).copy, copy);
   EXPECT_FALSE(exists(local + "/Programs/Mirvane/site.url"));
   EXPECT_TRUE(runRemoval(platform, {}, job));
 }
@@ -128,13 +128,13 @@ TEST_F(WindowsSetup, ASealedCopyGetsNoSiteFile) {
 // not kept, and the page hears it instead of "Mirvane is ready!".
 TEST_F(WindowsSetup, ChoicesThatCannotBeKeptStopAtTheirStepAndTryAgainFinishes) {
   ASSERT_TRUE(writeFile(local + "/Mirvane", "in the way"));
-  EXPECT_EQ(runInstallation(platform, "https://example.test", {}, job), std::nullopt);
+  EXPECT_EQ(runInstallation(platform, "https://example.test", {}, job).copy, std::nullopt);
   EXPECT_EQ(statusField(job, "step"), "s_cfg");
   EXPECT_EQ(statusField(job, "error"), "e_save|" + local + "/Mirvane/site.url: could not be written");
   EXPECT_FALSE(registered());
 
   ASSERT_EQ(removeFile(local + "/Mirvane"), std::nullopt);
-  EXPECT_EQ(runInstallation(platform, "https://example.test", {}, job), copy);
+  EXPECT_EQ(runInstallation(platform, "https://example.test", {}, job).copy, copy);
   EXPECT_EQ(job.status(), R"({"step":"s_done","pct":100,"done":true,"error":""})");
   EXPECT_TRUE(runRemoval(platform, {}, job));
 }

@@ -89,5 +89,25 @@ TEST(WindowsRunner, TerminateAsksTheWindowsToClose) {
   DeleteFileW(widen(idFile).c_str());
 }
 
+// A hidden window is no window its user could close: the polite end passes it by, and
+// the forced end, the last resort, ends its process.
+TEST(WindowsRunner, KillEndsAProcessThatTerminateCannotReach) {
+  const std::string idFile = temporaryFolder() + "mirvane-runner-hidden.pid";
+  DeleteFileW(widen(idFile).c_str());
+  WindowsRunner runner;
+  auto child = runner.start({kChild, "window", idFile, "hidden"});
+  ASSERT_TRUE(child);
+  const std::string id = waitForWord(idFile);
+  ASSERT_FALSE(id.empty()) << "the child's window never opened";
+
+  runner.terminate(std::stoll(id));
+  EXPECT_FALSE(child->waitEnded(milliseconds(500)));
+  EXPECT_FALSE(runner.kill(0));
+  EXPECT_FALSE(runner.kill(GetCurrentProcessId()));
+  EXPECT_TRUE(runner.kill(std::stoll(id)));
+  EXPECT_TRUE(child->waitEnded(milliseconds(0)));
+  DeleteFileW(widen(idFile).c_str());
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -20,6 +20,8 @@ export const WINE = '/usr/lib/wine/wine64';
 export const USER = 'G\u00fcl\u015fen';
 export const USER_FOLDER = `C:/users/${USER}`;
 export const PROFILE = `${USER_FOLDER}/AppData/Local/Mirvane/Profile`;
+// The stand-in browser, where scripts/wine-prefix registers it.
+export const BROWSER = `${USER_FOLDER}/AppData/Local/Browser/chrome.exe`;
 // Relative to the user folder: where the installed copy lives, the only one that runs as the companion.
 export const INSTALL_FOLDER = 'AppData/Local/Programs/Mirvane';
 
@@ -175,11 +177,12 @@ export class WineBox {
 
   /**
    * Starts a Windows program of the prefix by its Windows path; with `output`, its
-   * standard output and error go to that file, which outlives any program it starts.
+   * standard output and error go to that file, which outlives any program it starts;
+   * `env` adds to the box's environment, for it and all it starts.
    */
-  start(program, args = [], { output } = {}) {
+  start(program, args = [], { output, env } = {}) {
     const file = output ? openSync(output, 'w') : 'ignore';
-    const started = new WineRun(spawn(WINE, [program, ...args], { env: this.env, stdio: ['ignore', file, file] }));
+    const started = new WineRun(spawn(WINE, [program, ...args], { env: { ...this.env, ...env }, stdio: ['ignore', file, file] }));
     if (output) closeSync(file);
     this.runs.push(started);
     return started;
@@ -199,6 +202,15 @@ export class WineBox {
 
   /** Each start of the stand-in browser, in order: { argv, cwd }, cwd its working folder. */
   async browserRuns() {
+    return (await this.standinLines()).filter((line) => !Array.isArray(line));
+  }
+
+  /** The requests to close a stand-in browser's window: [what, its arguments...], in order. */
+  async browserCloses() {
+    return (await this.standinLines()).filter((line) => Array.isArray(line) && line[0] === 'closed').map((line) => line.slice(1));
+  }
+
+  async standinLines() {
     const text = await fs.readFile(this.log, 'utf8').catch(() => '');
     return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
   }

@@ -32,11 +32,14 @@ class BundleSetup final : public SetupSeam {
 
   // The bundle placeCopy put in place; "" before.
   const std::string& copy() const { return copy_; }
+  // Whether closeAgent found an agent running.
+  bool agentRan() const { return agentRan_; }
 
  private:
   const Platform& platform_;
   std::string source_;  // the bundle that holds the running executable
   std::string copy_;
+  bool agentRan_ = false;
   std::unique_ptr<BundleSurvey> found_;  // what removeRegistrations found, for removeFiles
 };
 

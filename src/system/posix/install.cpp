@@ -3,7 +3,7 @@
 #include "system/posix/bundle_setup.h"
 #include "system/posix/bundles.h"
 
-#include "core/agent_client.h"
+#include "core/app_close.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/prefs.h"
@@ -88,11 +88,12 @@ Failure BundleSetup::findSource() {
 }
 
 Failure BundleSetup::closeAgent() {
-  // A running agent, an earlier copy, ends before its bundle is replaced; its answer
-  // does not matter.
-  pokeAgent("/quit", platform_.agentPort, platform_.timings.agentClientTimeout);
-  platform_.clock.sleep(platform_.timings.quitWait);
-  return std::nullopt;
+  // A running agent, an earlier copy, ends before its bundle is replaced, and so do
+  // its windows, as a removal ends them: a window of the old copy would stay beside
+  // the one the new copy opens.
+  const ClosedApp closed = closeApp(platform_);
+  agentRan_ = closed.agentRan;
+  return closed.failed;
 }
 
 // Copies the bundle into the first folder that takes it. A copy that fails without
@@ -125,11 +126,10 @@ Failure BundleSetup::writeRegistrations(const std::string&, const Options& opts)
   return std::nullopt;
 }
 
-std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
-                                           Job& progress) {
+InstallResult runInstallation(const Platform& platform, const std::string& site, const Options& opts, Job& progress) {
   BundleSetup setup(platform);
-  if (!runSteps(bundleInstallation(setup, {platform.places.dataDir, site, opts}), progress)) return std::nullopt;
-  return setup.copy();
+  const bool done = runSteps(bundleInstallation(setup, {platform.places.dataDir, site, opts}), progress);
+  return {done ? std::optional(setup.copy()) : std::nullopt, setup.agentRan()};
 }
 
 }  // namespace mirvane

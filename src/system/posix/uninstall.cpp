@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/agent_quit.h"
+#include "core/app_close.h"
 #include "core/files.h"
-#include "core/folder_processes.h"
 #include "core/paths.h"
 #include "core/steps.h"
 
@@ -39,14 +38,6 @@ bool holdsRunning(const std::string& path, const std::string& running) {
   const std::string inner = realPath(running);
   if (outer.empty() || inner.empty()) return false;
   return inner.starts_with(outer + "/");
-}
-
-// The app's windows: a browser keeps writing into its profile folder until it ends,
-// and one left open would keep the user signed in to the site. The wizard's own
-// window has a profile elsewhere.
-Failure closeWindows(const Platform& platform) {
-  if (endProcessesHolding(platform, platform.places.profileDir, platform.timings.windowEndBound)) return std::nullopt;
-  return "a Mirvane window did not close";
 }
 
 // A Mirvane bundle as the survey found it: the file-system object, by device and
@@ -221,11 +212,7 @@ Failure BundleSetup::findInstallation() {
   return std::nullopt;
 }
 
-Failure BundleSetup::closeRunning() {
-  // The agent first: while it runs it may open a window again.
-  if (Failure failed = quitAgent(platform_)) return failed;
-  return closeWindows(platform_);
-}
+Failure BundleSetup::closeRunning() { return closeApp(platform_).failed; }
 
 Failure BundleSetup::removeRegistrations() {
   found_ = std::make_unique<BundleSurvey>(survey(platform_.places));

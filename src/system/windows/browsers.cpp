@@ -9,25 +9,12 @@
 #include "core/files.h"
 #include "core/paths.h"
 #include "system/windows/command_lines.h"
+#include "system/windows/known_browsers.h"
 #include "system/windows/windows_paths.h"
 #include "text/utf16.h"
 
 namespace mirvane {
 namespace {
-
-struct Candidate {
-  const wchar_t* exe;           // its App Paths key
-  const wchar_t* installPath;   // below a Program Files folder or the user's local data
-};
-
-// In order of preference: Edge comes with every Windows 10 and 11.
-constexpr Candidate kBrowsers[] = {
-    {L"chrome.exe", L"Google\\Chrome\\Application\\chrome.exe"},
-    {L"msedge.exe", L"Microsoft\\Edge\\Application\\msedge.exe"},
-    {L"brave.exe", L"BraveSoftware\\Brave-Browser\\Application\\brave.exe"},
-    {L"vivaldi.exe", L"Vivaldi\\Application\\vivaldi.exe"},
-    {L"opera.exe", L"Programs\\Opera\\opera.exe"},
-};
 
 bool isFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -47,7 +34,7 @@ std::wstring registeredPath(HKEY root, const wchar_t* exe) {
   return isFile(path) ? path : L"";
 }
 
-std::wstring installedPath(const Candidate& browser) {
+std::wstring installedPath(const KnownBrowser& browser) {
   for (const GUID* folder : {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_LocalAppData}) {
     const std::string root = knownFolder(*folder);
     if (root.empty()) continue;
@@ -60,7 +47,7 @@ std::wstring installedPath(const Candidate& browser) {
 }  // namespace
 
 std::optional<Browser> findBrowser(const Places&) {
-  for (const Candidate& browser : kBrowsers) {
+  for (const KnownBrowser& browser : kKnownBrowsers) {
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
       std::wstring path = registeredPath(root, browser.exe);
       if (!path.empty()) return Browser{{programPath(path)}};

@@ -10,8 +10,8 @@ namespace mirvane {
 // returns false.
 void forEachProcessName(const std::function<bool(const std::wstring&)>& visit);
 
-// Calls visit with the id and the command line of each process the user may read,
-// until it returns false.
-void forEachCommandLine(const std::function<bool(unsigned long, const std::wstring&)>& visit);
+// Calls visit with the id and the command line of each known browser's process the
+// user may read, until it returns false. Whether the system's list could be taken.
+bool forEachCommandLine(const std::function<bool(unsigned long, const std::wstring&)>& visit);
 
 }  // namespace mirvane

@@ -36,12 +36,15 @@ class ExecutableSetup final : public SetupSeam {
   // What the removal could not take away and leaves for the user to delete: the
   // moved copy, when no helper runs to delete it; "" when nothing.
   const std::string& left() const { return left_; }
+  // Whether closeAgent found an agent running.
+  bool agentRan() const { return agentRan_; }
 
  private:
   const Platform& platform_;
   const Installation at_;
   const std::string site_;
   std::string left_;
+  bool agentRan_ = false;
 };
 
 }  // namespace mirvane

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "core/agent_quit.h"
+#include "core/app_close.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "core/site.h"
@@ -112,7 +112,13 @@ Failure ExecutableSetup::prepare() {
   return std::nullopt;
 }
 
-Failure ExecutableSetup::closeAgent() { return quitAgent(platform_); }
+Failure ExecutableSetup::closeAgent() {
+  // The app's windows end as a removal ends them: a window of the old copy would
+  // stay beside the one the new copy opens.
+  const ClosedApp closed = closeApp(platform_);
+  agentRan_ = closed.agentRan;
+  return closed.failed;
+}
 
 Failure ExecutableSetup::placeCopy() {
   // Run from the installed copy itself, there is nothing to copy.
@@ -140,11 +146,10 @@ Failure ExecutableSetup::writeRegistrations(const std::string& site, const Optio
   return std::nullopt;
 }
 
-std::optional<std::string> runInstallation(const Platform& platform, const std::string& site, const Options& opts,
-                                           Job& progress) {
+InstallResult runInstallation(const Platform& platform, const std::string& site, const Options& opts, Job& progress) {
   ExecutableSetup setup(platform, site);
-  if (!runSteps(executableInstallation(setup, {platform.places.dataDir, site, opts}), progress)) return std::nullopt;
-  return setup.copy();
+  const bool done = runSteps(executableInstallation(setup, {platform.places.dataDir, site, opts}), progress);
+  return {done ? std::optional(setup.copy()) : std::nullopt, setup.agentRan()};
 }
 
 }  // namespace mirvane

@@ -26,15 +26,17 @@ std::string joinedArguments(const std::wstring& line) {
 
 }  // namespace
 
-// From one snapshot of the system's list: each command line split as Windows splits it
-// and joined by spaces, its paths with forward slashes as the program keeps them.
+// From one snapshot of the system's list, the browsers' processes alone (the only
+// ones whose folders Mirvane ends): each command line split as Windows splits it and
+// joined by spaces, its paths with forward slashes as the program keeps them. With no
+// browser running the list is empty, which is no failure.
 std::optional<ProcessList> WindowsRunner::listProcesses() {
   ProcessList processes;
-  forEachCommandLine([&](unsigned long id, const std::wstring& line) {
+  const bool listed = forEachCommandLine([&](unsigned long id, const std::wstring& line) {
     processes.push_back({static_cast<ProcessId>(id), joinedArguments(line)});
     return true;
   });
-  if (processes.empty()) return std::nullopt;
+  if (!listed) return std::nullopt;
   return processes;
 }
 

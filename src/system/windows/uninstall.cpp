@@ -5,9 +5,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "core/agent_quit.h"
+#include "core/app_close.h"
 #include "core/files.h"
-#include "core/folder_processes.h"
 #include "core/paths.h"
 #include "core/steps.h"
 #include "system/windows/installation.h"
@@ -18,16 +17,6 @@
 
 namespace mirvane {
 namespace {
-
-Failure closeAll(const Platform& platform) {
-  // The agent first: while it runs it may open a window again.
-  if (Failure failed = quitAgent(platform)) return failed;
-  // A browser keeps writing into its profile folder until it ends, and a window left
-  // open would keep the user signed in to the site.
-  if (!endProcessesHolding(platform, platform.places.profileDir, platform.timings.windowEndBound))
-    return "a Mirvane window did not close";
-  return std::nullopt;
-}
 
 // A shortcut goes only when it starts Mirvane's copy: one by that name that starts
 // something else is the user's.
@@ -99,7 +88,7 @@ Failure ExecutableSetup::findInstallation() {
 
 Failure ExecutableSetup::closeRunning() {
   clearRemovalRemains(platform_.places);
-  return closeAll(platform_);
+  return closeApp(platform_).failed;
 }
 
 Failure ExecutableSetup::removeShortcuts() { return mirvane::removeShortcuts(at_); }

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/window_choice.h"
 #include "system/windows/command_line.h"
 #include "system/windows/create_process.h"
 #include "text/utf16.h"
@@ -82,14 +84,22 @@ class Child final : public StartedProcess {
   KernelHandle process_;
 };
 
-// Windows has no polite signal: a program is asked to end as the user would ask it,
-// by closing its windows, so that a browser saves its profile before it goes.
-BOOL CALLBACK closeWindowOf(HWND window, LPARAM id) {
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == static_cast<DWORD>(id)) PostMessageW(window, WM_CLOSE, 0, 0);
+// Every top-level window with the facts the choice of those to close needs.
+BOOL CALLBACK addWindow(HWND window, LPARAM list) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  reinterpret_cast<std::vector<TopLevelWindow>*>(list)->push_back(
+      {reinterpret_cast<std::uintptr_t>(window), process, IsWindowVisible(window) != FALSE,
+       GetWindow(window, GW_OWNER) != nullptr});
   return TRUE;
 }
+
+bool namesOtherProcess(ProcessId id) {
+  return id > 0 && id <= 0xFFFFFFFFLL && static_cast<DWORD>(id) != GetCurrentProcessId();
+}
+
+// How long a forced end may take to show: TerminateProcess only starts it.
+constexpr DWORD kKillWaitMs = 5000;
 
 }  // namespace
 
@@ -123,9 +133,21 @@ std::optional<std::string> WindowsRunner::capture(const Argv& argv) {
   return output;
 }
 
+// Windows has no polite signal: a program is asked to end as the user would ask it,
+// by closing its windows, so that a browser saves its profile before it goes.
 void WindowsRunner::terminate(ProcessId id) {
-  if (id <= 0 || id > 0xFFFFFFFFLL || static_cast<DWORD>(id) == GetCurrentProcessId()) return;
-  EnumWindows(closeWindowOf, static_cast<LPARAM>(id));
+  if (!namesOtherProcess(id)) return;
+  std::vector<TopLevelWindow> windows;
+  EnumWindows(addWindow, reinterpret_cast<LPARAM>(&windows));
+  for (std::uintptr_t window : windowsToClose(windows, static_cast<DWORD>(id)))
+    PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0);
+}
+
+bool WindowsRunner::kill(ProcessId id) {
+  if (!namesOtherProcess(id)) return false;
+  const KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
+  if (!process || !TerminateProcess(process.get(), 1)) return false;
+  return WaitForSingleObject(process.get(), kKillWaitMs) == WAIT_OBJECT_0;
 }
 
 namespace {

@@ -14,6 +14,7 @@ class WindowsRunner final : public ProcessRunner {
   void reapEnded() override {}
   void terminate(ProcessId id) override;
   void bringForward(ProcessId id) override;
+  bool kill(ProcessId id) override;
   std::optional<ProcessList> listProcesses() override;
 };
 

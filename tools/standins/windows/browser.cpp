@@ -1,13 +1,18 @@
 // A Chromium-family browser's stand-in for the Windows tests: copy it to where a
 // browser is looked for (for example into a folder that an App Paths key names). It
-// appends one JSON line to the file MIRVANE_STANDIN_LOG names: its argument vector, as
-// the POSIX stand-ins log it, and the working folder it was started in. It makes its
-// --user-data-dir folder with a file in it, as Chromium does, then stays alive with
-// its command line intact and one shown window, as a browser's app window would, for
-// MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until its window
-// is asked to close (a polite end). Each time its window becomes the active one it
-// appends its profile folder as a line to that log's name followed by ".activated",
-// so that a test sees which window came forward.
+// appends one JSON object line to the file MIRVANE_STANDIN_LOG names: its argument
+// vector, as the POSIX stand-ins log it, and the working folder it was started in. It
+// makes its --user-data-dir folder with a file in it, as Chromium does, then stays
+// alive with its command line intact and one shown window, as a browser's app window
+// would, for MIRVANE_STANDIN_LIFETIME seconds (600 when unset), until ended, or until
+// its window is asked to close (a polite end). Each request to close a window is
+// logged too, as the array ["closed", what, its arguments...] where what is "window",
+// "hidden" or "ignored". Two switches make it the browsers a removal must still end:
+// MIRVANE_STANDIN_HIDDEN_WINDOW=1 adds a hidden top-level window, as Chromium keeps for
+// its own messages; MIRVANE_STANDIN_CLOSE=ignore leaves the window open when asked to
+// close it, as a browser that hangs or asks first would. Each time its window becomes
+// the active one it appends its profile folder as a line to that log's name followed
+// by ".activated", so that a test sees which window came forward.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -15,7 +20,6 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -45,12 +49,22 @@ std::string jsonString(const std::string& text) {
 
 std::wstring profile;  // the --user-data-dir folder
 
+bool switchedOn(const wchar_t* name, const wchar_t* value) {
+  const wchar_t* set = _wgetenv(name);
+  return set && std::wcscmp(set, value) == 0;
+}
+
 void appendLine(const std::wstring& file, const std::string& line) {
   HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   CloseHandle(handle);
+}
+
+void appendToLog(const std::string& line) {
+  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
+  if (log) appendLine(log, line);
 }
 
 void recordActivation() {
@@ -70,8 +84,18 @@ void makeProfile(int argc, wchar_t** argv) {
   appendLine(profile + L"\\Default\\Preferences", "{}");
 }
 
+// This process's arguments, for its lines in the log.
+std::string arguments;
+
+void logClose(const char* what) { appendToLog("[\"closed\"," + jsonString(what) + arguments + "]\n"); }
+
 LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) recordActivation();
+  if (message == WM_CLOSE && switchedOn(L"MIRVANE_STANDIN_CLOSE", L"ignore")) {
+    logClose("ignored");
+    return 0;
+  }
+  if (message == WM_CLOSE) logClose("window");
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;
@@ -79,14 +103,26 @@ LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-bool openWindow() {
+// A close sent to the hidden window is logged, and closes only that window.
+LRESULT CALLBACK onHiddenMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) logClose("hidden");
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND createWindow(const wchar_t* typeName, WNDPROC onMessages) {
   WNDCLASSW type{};
-  type.lpfnWndProc = onMessage;
+  type.lpfnWndProc = onMessages;
   type.hInstance = GetModuleHandleW(nullptr);
-  type.lpszClassName = L"MirvaneStandinBrowser";
-  if (!RegisterClassW(&type)) return false;
-  HWND window = CreateWindowW(type.lpszClassName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                              type.hInstance, nullptr);
+  type.lpszClassName = typeName;
+  if (!RegisterClassW(&type)) return nullptr;
+  return CreateWindowW(typeName, L"browser", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, type.hInstance,
+                       nullptr);
+}
+
+bool openWindows() {
+  if (switchedOn(L"MIRVANE_STANDIN_HIDDEN_WINDOW", L"1") && !createWindow(L"MirvaneStandinHidden", onHiddenMessage))
+    return false;
+  const HWND window = createWindow(L"MirvaneStandinBrowser", onMessage);
   if (!window) return false;
   ShowWindow(window, SW_SHOWNORMAL);
   return true;
@@ -99,12 +135,9 @@ std::wstring workingFolder() {
 }
 
 void record(int argc, wchar_t** argv) {
-  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
-  if (!log) return;
-  std::string line = "{\"argv\":[" + jsonString("browser");
-  for (int i = 1; i < argc; ++i) line += "," + jsonString(utf8(argv[i]));
-  line += "],\"cwd\":" + jsonString(utf8(workingFolder().c_str())) + "}\n";
-  appendLine(log, line);
+  for (int i = 1; i < argc; ++i) arguments += "," + jsonString(utf8(argv[i]));
+  appendToLog("{\"argv\":[" + jsonString("browser") + arguments + "],\"cwd\":" +
+              jsonString(utf8(workingFolder().c_str())) + "}\n");
 }
 
 // Until the window closes or the lifetime is over.
@@ -124,9 +157,10 @@ void live(bool withWindow, DWORD seconds) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  // The profile and the window first: once the call is recorded, both are there.
+  // The profile and the window first: once the call is recorded, both are there and
+  // a polite end reaches it.
   makeProfile(argc, argv);
-  const bool withWindow = openWindow();
+  const bool withWindow = openWindows();
   record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
   live(withWindow, static_cast<DWORD>(lifetime ? std::wcstoul(lifetime, nullptr, 10) : 600));

@@ -3,9 +3,10 @@
 //                                       to standard output, then exits with status;
 //   child.exe input                     writes how many bytes standard input held;
 //   child.exe folder                    writes its working folder;
-//   child.exe window <file>             opens a top-level window (never shown), writes
-//                                       its process id to file, and exits with 7 once
-//                                       the window is asked to close (60 s at most);
+//   child.exe window <file> [hidden]    opens a top-level window, shown as an app's
+//                                       unless hidden, writes its process id to file,
+//                                       and exits with 7 once the window is asked to
+//                                       close (60 s at most);
 //   child.exe shortcut <link> <target>  writes a shell shortcut to target, as another
 //                                       program's installer would.
 #include <windows.h>
@@ -61,15 +62,16 @@ LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-int openWindow(const wchar_t* pidFile) {
+int openWindow(const wchar_t* pidFile, bool hidden) {
   WNDCLASSW type{};
   type.lpfnWndProc = onMessage;
   type.hInstance = GetModuleHandleW(nullptr);
   type.lpszClassName = L"MirvaneTestChild";
   if (!RegisterClassW(&type)) return 2;
-  if (!CreateWindowW(type.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                     type.hInstance, nullptr))
-    return 3;
+  const HWND window = CreateWindowW(type.lpszClassName, L"child", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                    nullptr, type.hInstance, nullptr);
+  if (!window) return 3;
+  if (!hidden) ShowWindow(window, SW_SHOWNOACTIVATE);
   // The id is written once the window exists: its file tells the test it may ask.
   const std::string id = std::to_string(GetCurrentProcessId());
   HANDLE file = CreateFileW(pidFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -105,7 +107,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exit" && argc > 2) return echo(argc, argv);
   if (mode == L"input") return countInput();
   if (mode == L"folder") return writeFolder();
-  if (mode == L"window" && argc > 2) return openWindow(argv[2]);
+  if (mode == L"window" && argc > 2) return openWindow(argv[2], argc > 3 && std::wstring(argv[3]) == L"hidden");
   if (mode == L"shortcut" && argc > 3) return writeShortcut(argv[2], argv[3]);
   return 64;
 }
