@@ -1,6 +1,7 @@
 #pragma once
-// Which of the system's top-level windows a polite end asks to close, from facts the
-// window list gives: the windows a user could close, and none else.
+// Which of the system's top-level windows are a process's own as its user sees them,
+// from facts the window list gives: those a polite end asks to close, and the one a
+// second wizard brings to the front.
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +14,9 @@ struct TopLevelWindow {
   bool owned = false;  // it has an owner window: a dialog or a tool window of another
 };
 
-// The process's visible, unowned windows: the ones its user sees in the taskbar and
-// closes. A hidden helper window or an owned one is the program's own business; a
+// The process's visible, unowned windows: the ones its user sees in the taskbar,
+// closes and brings forward. A hidden helper window or an owned one is the program's own business; a
 // close sent there may end it halfway, or end nothing.
-std::vector<std::uintptr_t> windowsToClose(const std::vector<TopLevelWindow>& windows, unsigned long process);
+std::vector<std::uintptr_t> userWindows(const std::vector<TopLevelWindow>& windows, unsigned long process);
 
 }  // namespace mirvane

@@ -18,10 +18,10 @@ TEST(WindowsToClose, OnlyTheProcesssVisibleUnownedWindows) {
       {6, 900, true, true},         // another process's dialog, owned by the app window
       {7, kBrowser, true, false},   // a second app window
   };
-  EXPECT_EQ(windowsToClose(windows, kBrowser), (std::vector<std::uintptr_t>{1, 7}));
-  EXPECT_EQ(windowsToClose(windows, 900), (std::vector<std::uintptr_t>{5}));
-  EXPECT_TRUE(windowsToClose(windows, 77).empty());  // a process with no window
-  EXPECT_TRUE(windowsToClose({}, kBrowser).empty());
+  EXPECT_EQ(userWindows(windows, kBrowser), (std::vector<std::uintptr_t>{1, 7}));
+  EXPECT_EQ(userWindows(windows, 900), (std::vector<std::uintptr_t>{5}));
+  EXPECT_TRUE(userWindows(windows, 77).empty());  // a process with no window
+  EXPECT_TRUE(userWindows({}, kBrowser).empty());
 }
 
 }  // namespace

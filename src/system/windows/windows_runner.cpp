@@ -84,7 +84,7 @@ class Child final : public StartedProcess {
   KernelHandle process_;
 };
 
-// Every top-level window with the facts the choice of those to close needs.
+// Every top-level window with the facts the choice of a process's own needs.
 BOOL CALLBACK addWindow(HWND window, LPARAM list) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
@@ -92,6 +92,12 @@ BOOL CALLBACK addWindow(HWND window, LPARAM list) {
       {reinterpret_cast<std::uintptr_t>(window), process, IsWindowVisible(window) != FALSE,
        GetWindow(window, GW_OWNER) != nullptr});
   return TRUE;
+}
+
+std::vector<TopLevelWindow> topLevelWindows() {
+  std::vector<TopLevelWindow> windows;
+  EnumWindows(addWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
 }
 
 bool namesOtherProcess(ProcessId id) {
@@ -137,9 +143,7 @@ std::optional<std::string> WindowsRunner::capture(const Argv& argv) {
 // by closing its windows, so that a browser saves its profile before it goes.
 void WindowsRunner::terminate(ProcessId id) {
   if (!namesOtherProcess(id)) return;
-  std::vector<TopLevelWindow> windows;
-  EnumWindows(addWindow, reinterpret_cast<LPARAM>(&windows));
-  for (std::uintptr_t window : windowsToClose(windows, static_cast<DWORD>(id)))
+  for (std::uintptr_t window : userWindows(topLevelWindows(), static_cast<DWORD>(id)))
     PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0);
 }
 
@@ -150,24 +154,14 @@ bool WindowsRunner::kill(ProcessId id) {
   return WaitForSingleObject(process.get(), kKillWaitMs) == WAIT_OBJECT_0;
 }
 
-namespace {
-
-// The process's own window, as the user sees it: visible, and owned by no other
-// window (a dialog's owner comes forward with it). One is enough.
-BOOL CALLBACK bringForwardWindowOf(HWND window, LPARAM id) {
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != static_cast<DWORD>(id) || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+// One window is enough: a dialog's owner comes forward with it.
+void WindowsRunner::bringForward(ProcessId id) {
+  if (!namesOtherProcess(id)) return;
+  const std::vector<std::uintptr_t> windows = userWindows(topLevelWindows(), static_cast<DWORD>(id));
+  if (windows.empty()) return;
+  const HWND window = reinterpret_cast<HWND>(windows.front());
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   SetForegroundWindow(window);
-  return FALSE;
-}
-
-}  // namespace
-
-void WindowsRunner::bringForward(ProcessId id) {
-  if (id <= 0 || id > 0xFFFFFFFFLL || static_cast<DWORD>(id) == GetCurrentProcessId()) return;
-  EnumWindows(bringForwardWindowOf, static_cast<LPARAM>(id));
 }
 
 }  // namespace mirvane
