@@ -1,5 +1,5 @@
-// The windows a polite end asks to close, chosen from what the window list says of
-// each: only those the process's user could close.
+// The windows a polite end asks to close and a second wizard brings forward, chosen
+// from what the window list says of each: only those the process's user sees.
 #include "core/window_choice.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 namespace mirvane {
 namespace {
 
-TEST(WindowsToClose, OnlyTheProcesssVisibleUnownedWindows) {
+TEST(UserWindows, OnlyTheProcesssVisibleUnownedWindows) {
   constexpr unsigned long kBrowser = 812;
   const std::vector<TopLevelWindow> windows = {
       {1, kBrowser, true, false},   // the app window
