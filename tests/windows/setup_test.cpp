@@ -144,7 +144,7 @@ TEST_F(WindowsSetup, ChoicesThatCannotBeKeptStopAtTheirStepAndTryAgainFinishes) 
 // forbids programs there would: the rest goes all the same, and the removal ends done
 // naming the moved copy, the one thing left for the user to delete.
 TEST_F(WindowsSetup, WithoutItsHelperTheRemovalEndsDoneNamingTheMovedCopy) {
-  ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job), copy);
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job).copy, copy);
   platform.places.executable = copy;
   const std::string id = std::to_string(GetCurrentProcessId());
   const std::string moved = local + "/Programs/mirvane-removed-" + id + ".exe";
@@ -164,7 +164,7 @@ TEST_F(WindowsSetup, WithoutItsHelperTheRemovalEndsDoneNamingTheMovedCopy) {
 // Task Manager's switch: its first byte's lowest bit turns start at sign-in off, and
 // Windows starts an entry whose switch is missing or unreadable.
 TEST_F(WindowsSetup, StartAtSignInReadsTaskManagersSwitch) {
-  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job), copy);
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job).copy, copy);
   const std::vector<unsigned char> rest(11, 0x5a);
   auto switched = [&](unsigned char first) {
     std::vector<unsigned char> bytes{first};
@@ -200,9 +200,9 @@ TEST_F(WindowsSetup, StartAtSignInReadsTaskManagersSwitch) {
 TEST_F(WindowsSetup, TheSwitchGoesWhenStartAtSignInIsChosenAndWithTheRemoval) {
   const std::vector<unsigned char> off{0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   setStartupSwitch(REG_BINARY, off);
-  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", false}}, job), copy);
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", false}}, job).copy, copy);
   EXPECT_TRUE(startupSwitchThere());
-  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job), copy);
+  ASSERT_EQ(runInstallation(platform, "https://example.test", {{"autostart", true}}, job).copy, copy);
   EXPECT_FALSE(startupSwitchThere());
   EXPECT_TRUE(option(storedOptions(platform.places), "autostart"));
 
@@ -217,7 +217,7 @@ TEST_F(WindowsSetup, TheSwitchGoesWhenStartAtSignInIsChosenAndWithTheRemoval) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job), copy);
+    ASSERT_EQ(runInstallation(platform, "https://example.test", {}, job).copy, copy);
     setStartupSwitch(REG_BINARY, off);
     if (c.run) {
       ASSERT_TRUE(userRegistry::setText(kRunKey, kRunValue, *c.run));
