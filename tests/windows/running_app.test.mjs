@@ -13,11 +13,9 @@ import { COPY, DONE, NONE, REMOVED, SLOW, W, WIZARD_ADDRESS, WizardPage, mirvane
 
 const onProfile = (profile) => (call) => call.includes(`--user-data-dir=${profile}`);
 
-/** The app windows open now: those started on the app's profile, less those that closed. */
+/** The app windows open now: the browsers running on the app's profile, however the others ended. */
 async function appWindowsOpen(box) {
-  const started = (await box.browserCalls()).filter(onProfile(PROFILE)).length;
-  const closed = (await box.browserCloses()).filter((close) => close[0] === 'window' && onProfile(PROFILE)(close)).length;
-  return started - closed;
+  return (await box.browsersAlive()).filter((profile) => profile === PROFILE).length;
 }
 
 describe('the removal ends the browsers on the app\'s profile, and only those', () => {

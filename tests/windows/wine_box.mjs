@@ -210,6 +210,14 @@ export class WineBox {
     return (await this.standinLines()).filter((line) => Array.isArray(line) && line[0] === 'closed').map((line) => line.slice(1));
   }
 
+  /** The profile folders of the stand-in browsers running now, one for each, with forward slashes. */
+  async browsersAlive() {
+    const prefix = `${path.basename(this.log)}.alive-`;
+    const names = (await fs.readdir(path.dirname(this.log))).filter((name) => name.startsWith(prefix));
+    const profiles = await Promise.all(names.map((name) => fs.readFile(path.join(path.dirname(this.log), name), 'utf8').catch(() => null)));
+    return profiles.filter((profile) => profile !== null).map((profile) => profile.replaceAll('\\', '/'));
+  }
+
   async standinLines() {
     const text = await fs.readFile(this.log, 'utf8').catch(() => '');
     return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));

@@ -12,7 +12,8 @@
 // its own messages; MIRVANE_STANDIN_CLOSE=ignore leaves the window open when asked to
 // close it, as a browser that hangs or asks first would. Each time its window becomes
 // the active one it appends its profile folder as a line to that log's name followed
-// by ".activated", so that a test sees which window came forward.
+// by ".activated", so that a test sees which window came forward. While it runs, the
+// file "<log>.alive-<its id>" holds its profile folder.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -82,6 +83,22 @@ void makeProfile(int argc, wchar_t** argv) {
   std::replace(profile.begin(), profile.end(), L'/', L'\\');  // the shell's call takes only backslashes
   SHCreateDirectoryExW(nullptr, (profile + L"\\Default").c_str(), nullptr);
   appendLine(profile + L"\\Default\\Preferences", "{}");
+}
+
+// A file beside the log that lives exactly as long as this process, however it ends
+// (a forced end too: the system deletes it as the process's last handle to it goes),
+// holding the profile folder, so that a test counts the browsers running on a profile
+// whether or not they logged their end.
+void markAlive() {
+  const wchar_t* log = _wgetenv(L"MIRVANE_STANDIN_LOG");
+  if (!log) return;
+  const std::wstring file = std::wstring(log) + L".alive-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const std::string text = utf8(profile.c_str());
+  DWORD written = 0;
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  // Never closed: the handle goes with the process.
 }
 
 // This process's arguments, for its lines in the log.
@@ -160,6 +177,7 @@ int wmain(int argc, wchar_t** argv) {
   // The profile and the window first: once the call is recorded, both are there and
   // a polite end reaches it.
   makeProfile(argc, argv);
+  markAlive();
   const bool withWindow = openWindows();
   record(argc, argv);
   const wchar_t* lifetime = _wgetenv(L"MIRVANE_STANDIN_LIFETIME");
