@@ -101,13 +101,14 @@ export async function mirvanesTraces(box) {
 /**
  * The files a removal run from the installed copy leaves while it ends: its moved copy
  * and the helper that deletes it, beside the install folder, and in the temporary
- * folder, where earlier versions put them. Their Linux paths.
+ * folder, where earlier versions put them; and there the wizard's browser profile,
+ * which the wizard removes as it ends. Their Linux paths.
  */
 export async function removalFiles(box, temporary = box.linuxPath(`${USER_FOLDER}/Temp`)) {
   const found = [];
   for (const folder of [path.dirname(box.linuxPath(INSTALL_DIR)), temporary]) {
     const names = await fs.readdir(folder).catch(() => []);
-    found.push(...names.filter((name) => /^mirvane-(removed|cleanup)-\d+\.exe$/.test(name)).map((name) => path.join(folder, name)));
+    found.push(...names.filter((name) => /^mirvane-((removed|cleanup)-\d+\.exe|setup-ui)$/.test(name)).map((name) => path.join(folder, name)));
   }
   return found;
 }
