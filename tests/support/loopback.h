@@ -93,12 +93,13 @@ class RawConnection {
     return eof_ && pending_.size() == before;
   }
 
-  // Whether the peer resets the connection within wait, rather than ending it in order
-  // or keeping it.
-  bool resetWithin(std::chrono::milliseconds wait) {
+  enum class End { none, closed, reset };
+  // How the peer ends the connection within wait: in order, with a reset, or not at all.
+  End endWithin(std::chrono::milliseconds wait) {
     while (receive(wait)) {
     }
-    return reset_;
+    if (!eof_) return End::none;
+    return reset_ ? End::reset : End::closed;
   }
 
   // Waits, without reading, until bytes have arrived and then stopped arriving for
