@@ -80,9 +80,11 @@ void makeProfile(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::wstring(argv[i]).starts_with(option)) profile = argv[i] + option.size();
   if (profile.empty()) return;
-  std::replace(profile.begin(), profile.end(), L'/', L'\\');  // the shell's call takes only backslashes
-  SHCreateDirectoryExW(nullptr, (profile + L"\\Default").c_str(), nullptr);
-  appendLine(profile + L"\\Default\\Preferences", "{}");
+  // The shell's call takes only backslashes; the log keeps the folder as it was given.
+  std::wstring folder = profile + L"\\Default";
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  appendLine(folder + L"\\Preferences", "{}");
 }
 
 // A file beside the log that lives exactly as long as this process, however it ends
