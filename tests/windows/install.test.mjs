@@ -380,8 +380,9 @@ describe('--install --quiet and --uninstall --quiet, as deployment tools run the
     const wizard = await WizardPage.open(box(), await download(box()));
     assert.deepEqual(await wizard.act('install',
       { autostart: true, games: false, desktop: false, startmenu: true, launch: false }), DONE);
-    wizard.run.child.kill('SIGKILL');
-    await wizard.run.exit(10_000);
+    // Closed as the user closes it: its profile goes with it, and so does the lock
+    // that a quiet setup beside it would meet.
+    assert.equal((await wizard.close()).code, 0);
     return quietly(await download(box()), ['--install', '--quiet']);
   });
 
